@@ -1,0 +1,63 @@
+// SFNode and MFNode: fields that hold nodes. Nodes are shared (DEF/USE), so fields hold VrmlNodePtr.
+#pragma once
+
+#include "VrmlField.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class VrmlNode;
+using VrmlNodePtr = std::shared_ptr<VrmlNode>;
+
+class VrmlSFNode final : public VrmlField {
+public:
+    VrmlSFNode() = default;
+    explicit VrmlSFNode(VrmlNodePtr node) : node_(std::move(node)) {}
+    const VrmlNodePtr& get() const { return node_; }
+    void set(VrmlNodePtr node) { node_ = std::move(node); }
+    std::unique_ptr<VrmlField> clone() const override;
+    std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
+    VrmlFieldType fieldType() const override { return SFNODE; }
+    bool equals(const VrmlField& other) const override;
+    bool hasChildren() const override { return node_ != nullptr; }
+    void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
+    bool getExtValue(int classId, void* dest) const override;
+    bool setExtValue(int classId, std::size_t rows, std::size_t cols, const void* data) override;
+    void serialize(StreamWriter& out) const override;
+    bool readSerialized(StreamReader& in) override;
+
+private:
+    VrmlNodePtr node_;
+    mutable std::string text_;  // the text getExtValue hands out
+};
+
+class VrmlMFNode final : public VrmlField {
+public:
+    VrmlMFNode() = default;
+    explicit VrmlMFNode(std::vector<VrmlNodePtr> nodes) : nodes_(std::move(nodes)) {}
+    std::size_t size() const { return nodes_.size(); }
+    const VrmlNodePtr& operator[](std::size_t i) const { return nodes_[i]; }
+    const std::vector<VrmlNodePtr>& get() const { return nodes_; }
+    void set(std::vector<VrmlNodePtr> nodes) { nodes_ = std::move(nodes); }
+    void addNode(VrmlNodePtr node) { nodes_.push_back(std::move(node)); }
+    bool removeNode(const VrmlNode* node);  // removes every occurrence; true when one was there
+    bool exists(const VrmlNode* node) const;
+    std::unique_ptr<VrmlField> clone() const override;
+    std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
+    VrmlFieldType fieldType() const override { return MFNODE; }
+    bool equals(const VrmlField& other) const override;
+    bool hasChildren() const override { return !nodes_.empty(); }
+    void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
+    bool getExtValue(int classId, void* dest) const override;
+    bool setExtValue(int classId, std::size_t rows, std::size_t cols, const void* data) override;
+    void serialize(StreamWriter& out) const override;
+    bool readSerialized(StreamReader& in) override;
+
+private:
+    std::vector<VrmlNodePtr> nodes_;
+    mutable std::vector<std::string> texts_;      // what getExtValue hands out
+    mutable std::vector<const char*> pointers_;
+};
