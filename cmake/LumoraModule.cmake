@@ -27,3 +27,27 @@ function(lumora_add_gtest name)
   set_tests_properties(${name} PROPERTIES LABELS "cpp;${ARG_LABELS}"
     ENVIRONMENT "LUMORA_MODULE_DIR=${LUMORA_MODULE_DIR};LUMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# lumora_add_fuzzer(<name> SOURCES ... [LINK ...])
+# A libFuzzer target: <name>.cpp defines LLVMFuzzerTestOneInput. Next to it live <name>.dict (the
+# dictionary) and <name>_corpus/ (inputs worth keeping, crashers among them).
+#  - With LUMORA_FUZZ (a clang-14 build) it is a real libFuzzer binary that tools/fuzz.sh runs.
+#  - In every other build the same source is linked with a replay driver and registered as a test
+#    that feeds it every file of the corpus folder, so inputs that once crashed stay fixed.
+option(LUMORA_FUZZ "Build libFuzzer targets (needs clang-14)" OFF)
+function(lumora_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${name}_corpus)
+  if(LUMORA_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    set_property(GLOBAL APPEND PROPERTY LUMORA_FUZZERS "${name}|${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict|${corpus}")
+  else()
+    add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LINK})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${corpus})
+    set_tests_properties(${name}_replay PROPERTIES LABELS "cpp;fuzzreplay")
+  endif()
+endfunction()
