@@ -1,0 +1,36 @@
+// VrmlNamespace: the named nodes (DEF) and node types (built-in and PROTO) visible in one file.
+#pragma once
+
+#include "VrmlNodeType.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class VrmlNode;
+using VrmlNodePtr = std::shared_ptr<VrmlNode>;
+
+class VrmlNamespace {
+public:
+    explicit VrmlNamespace(const VrmlNamespace* parent = nullptr);
+
+    // Node types: the file's PROTOs and EXTERNPROTOs first, then the parent's, then built-ins.
+    void addNodeType(VrmlNodeTypePtr type);
+    VrmlNodeTypePtr findType(std::string_view name) const;
+    const std::vector<VrmlNodeTypePtr>& protoTypes() const { return protos_; }  // declaration order
+
+    // Named nodes: a later DEF of the same name replaces the earlier one in lookups.
+    void addNodeName(const VrmlNodePtr& node);
+    void removeNodeName(const VrmlNode& node);
+    VrmlNodePtr findNode(std::string_view name) const;
+    // Named nodes in definition order (each name once, the node it currently names).
+    std::vector<VrmlNodePtr> nodes() const;
+
+private:
+    const VrmlNamespace* parent_;
+    std::vector<VrmlNodeTypePtr> protos_;
+    std::unordered_map<std::string, std::weak_ptr<VrmlNode>> byName_;
+    std::vector<std::string> order_;
+};
