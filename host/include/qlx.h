@@ -114,7 +114,8 @@ QLX_API double* qaGetPr(const qaArray* a);       /* real part of a double array,
 QLX_API double* qaGetPi(const qaArray* a);       /* imaginary part, NULL when real */
 QLX_API void* qaGetData(const qaArray* a);       /* raw data of any numeric, logical or char array */
 QLX_API qaLogical* qaGetLogicals(const qaArray* a);
-QLX_API double qaGetScalar(const qaArray* a);    /* first element as double; 0 when empty or not numeric */
+QLX_API double qaGetScalar(const qaArray* a);    /* first element as double (numeric, logical or char);
+                                                  0 when empty, a cell or a struct */
 QLX_API qaSize qaGetM(const qaArray* a);
 QLX_API qaSize qaGetN(const qaArray* a);         /* product of the dimensions after the first */
 QLX_API qaSize qaGetNumberOfElements(const qaArray* a);

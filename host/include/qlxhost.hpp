@@ -23,7 +23,7 @@ struct ArrayDeleter {
 using ArrayPtr = std::unique_ptr<qaArray, ArrayDeleter>;
 
 // A host error: what qlxErrMsgIdAndTxt raises and what reaches the caller of a module.
-class HostError : public std::runtime_error {
+class QLX_API HostError : public std::runtime_error {
 public:
     HostError(std::string identifier, std::string message);
     const std::string& identifier() const noexcept { return identifier_; }
@@ -68,8 +68,8 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    // Calls qlxFunction in a fresh call frame. Returns the nlhs results (a result slot the module
-    // left empty is nullptr). A host error, or any other exception thrown by the module, is thrown
+    // Calls qlxFunction in a fresh call frame. Returns max(nlhs, 1) results (a result slot the
+    // module left empty is nullptr; with nlhs <= 0 the one slot is plhs[0], the module's "ans"). A host error, or any other exception thrown by the module, is thrown
     // as HostError after the frame released every temporary.
     std::vector<ArrayPtr> call(int nlhs, std::span<const qaArray* const> args);
     // The raw form: plhs must have room for max(nlhs, 1) results; the caller owns what is stored.
