@@ -46,6 +46,7 @@ struct qaArray_tag {
 
     std::vector<std::string> fieldNames;  // struct only, in order
     std::vector<qaArray*> elements;       // cell: count; struct: count * fields (element-major)
+    std::size_t storedElements = 0;       // how many of elements are non-null
 
     // Ownership: a free-standing array may be tracked by one call frame; a stored one has a parent.
     qlx::detail::Frame* frame = nullptr;

@@ -24,8 +24,12 @@ void checkIndex(qaIndex index, qaSize count) {
                                                         " elements.");
 }
 
+// Would storing candidate into container make a cycle? Only an array that holds something can
+// be an ancestor, which keeps the common case (filling containers top-down) free of the walk.
 bool isSelfOrAncestor(const qaArray* candidate, const qaArray* container) {
-    for (const qaArray* c = container; c != nullptr; c = c->parent)
+    if (candidate == container) return true;
+    if (candidate->storedElements == 0) return false;
+    for (const qaArray* c = container->parent; c != nullptr; c = c->parent)
         if (c == candidate) return true;
     return false;
 }
@@ -49,6 +53,8 @@ void storeElement(qaArray* container, std::size_t slot, qaArray* value) {
     }
     qaArray* old = place;
     place = stored;
+    container->storedElements += (stored != nullptr ? 1 : 0);
+    container->storedElements -= (old != nullptr ? 1 : 0);
     if (old != nullptr) {
         old->parent = nullptr;
         rt.arrays().destroyTree(old);

@@ -25,6 +25,7 @@ std::unique_ptr<qaArray> copyNode(const qaArray& source) {
     copy->nzmax = source.nzmax;
     copy->fieldNames = source.fieldNames;
     copy->elements.assign(source.elements.size(), nullptr);
+    copy->storedElements = source.storedElements;
     return copy;
 }
 

@@ -56,7 +56,8 @@ std::unique_ptr<qaArray> makeFullArray(std::span<const qaSize> dims, qaClassID c
     if (!isFullClass(classId))
         throw HostError("QLX:wrongclass", std::string("Cannot make a numeric array of class '") +
                                               className(classId) + "'.");
-    if (complex && (classId == qaLOGICAL_CLASS || classId == qaCHAR_CLASS))
+    // Only double has accessors for an imaginary part (qaGetPi).
+    if (complex && classId != qaDOUBLE_CLASS)
         throw HostError("QLX:wrongclass",
                         std::string("A ") + className(classId) + " array cannot be complex.");
     return withMemoryCheck([&] {

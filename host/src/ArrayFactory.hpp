@@ -11,7 +11,7 @@
 namespace qlx::detail {
 
 // Numeric, logical or char array. Raises "QLX:wrongclass" for any other class (and for a complex
-// logical or char array), "QLX:outofmemory" when the size cannot be had.
+// array of a class other than double), "QLX:outofmemory" when the size cannot be had.
 std::unique_ptr<qaArray> makeFullArray(std::span<const qaSize> dims, qaClassID classId, bool complex);
 // Real or complex sparse double m x n with room for nzmax nonzeros; no entries yet.
 std::unique_ptr<qaArray> makeSparseArray(qaSize m, qaSize n, qaSize nzmax, bool complex);
