@@ -1,0 +1,97 @@
+"""The command line: ``python3 -m lumora info|convert|shell|view ...``."""
+
+import argparse
+import json
+import sys
+
+from .errors import HostError
+
+
+def _print_info(info, out):
+    print(f"World: {info['world']}", file=out)
+    print(f"Named nodes ({len(info['nodes'])}):", file=out)
+    width = max((len(n["name"]) for n in info["nodes"]), default=0)
+    for node in info["nodes"]:
+        print(f"  {node['name']:<{width}}  {node['type']}", file=out)
+    print(f"Viewpoints ({len(info['viewpoints'])}):", file=out)
+    for vp in info["viewpoints"]:
+        name = vp["name"] or "(unnamed)"
+        print(f"  {name}" + (f'  "{vp["description"]}"' if vp["description"] else ""), file=out)
+    print(f"Routes ({len(info['routes'])}):", file=out)
+    for route in info["routes"]:
+        print(f"  {route['from']} TO {route['to']}", file=out)
+    print(f"Warnings ({len(info['warnings'])}):", file=out)
+    for w in info["warnings"]:
+        print(f"  [{w['identifier']}] {w['message'].rstrip()}", file=out)
+
+
+def _info(args):
+    from .worlds import world_info
+
+    info = world_info(args.world)
+    if args.json:
+        json.dump(info, sys.stdout, indent=2)
+        print()
+    else:
+        _print_info(info, sys.stdout)
+    return 0
+
+
+def _convert(args):
+    from .worlds import convert_world
+
+    for identifier, message in convert_world(args.source, args.target):
+        print(f"warning [{identifier}] {message.rstrip()}", file=sys.stderr)
+    return 0
+
+
+def _shell(args):
+    from .shell import run_shell
+
+    return run_shell()
+
+
+def _view(args):
+    from .worlds import view_world
+
+    view_world(args.world, position=args.position, compact=args.compact)
+    return 0
+
+
+def parser():
+    p = argparse.ArgumentParser(prog="python3 -m lumora", description="Lumora's host front end.")
+    commands = p.add_subparsers(dest="command", required=True, metavar="COMMAND")
+
+    info = commands.add_parser("info", help="named nodes with types, viewpoints, routes and warnings of a world")
+    info.add_argument("world", help="a VRML97 file (.wrl, gzipped or not)")
+    info.add_argument("--json", action="store_true", help="print the summary as JSON")
+    info.set_defaults(run=_info)
+
+    convert = commands.add_parser("convert", help="load a world and write it as clean VRML97")
+    convert.add_argument("source", help="the world to read (gzipped input welcome)")
+    convert.add_argument("target", help="the VRML97 file to write")
+    convert.set_defaults(run=_convert)
+
+    shell = commands.add_parser("shell", help="an interactive Python session with tarnview loaded and initialised")
+    shell.set_defaults(run=_shell)
+
+    view = commands.add_parser("view", help="open a world in a viewer window and serve it until the last window closes")
+    view.add_argument("world", help="a VRML97 file")
+    view.add_argument("--position", type=float, nargs=4, default=(100, 100, 800, 600),
+                      metavar=("X", "Y", "WIDTH", "HEIGHT"), help="window position and size")
+    view.add_argument("--compact", action="store_true", help="a compact viewer (no menus, toolbar or status bar)")
+    view.set_defaults(run=_view)
+    return p
+
+
+def main(argv=None):
+    args = parser().parse_args(argv)
+    try:
+        return args.run(args)
+    except HostError as error:
+        tag = f" [{error.identifier}]" if error.identifier else ""
+        print(f"lumora {args.command}: {error.message.rstrip()}{tag}", file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        print(file=sys.stderr)
+        return 130

@@ -1,0 +1,146 @@
+"""What the command line does with worlds through tarnview: summarise one, convert one, view one."""
+
+import contextlib
+import gzip
+import os
+import shutil
+import tempfile
+import warnings
+
+import numpy as np
+
+from .errors import HostError, HostWarning
+from .modules import load_module
+
+
+def _has_display():
+    return bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
+
+
+@contextlib.contextmanager
+def tarnview_session(settings=None, *, need_display=False):
+    """tarnview, initialised for the length of the block and cleaned up after it.
+
+    Without a display the windowing toolkit cannot start: unless windows are needed the session then
+    goes on uninitialised (every command that needs no window still works).
+    """
+    tv = load_module("tarnview")
+    initialized = False
+    if need_display or _has_display():
+        tv("Initialize", settings if settings is not None else {})
+        initialized = True
+    try:
+        yield tv
+    finally:
+        if initialized:
+            tv("Cleanup")
+
+
+@contextlib.contextmanager
+def collected_warnings():
+    """Host warnings raised inside the block, as a list of (identifier, message); others pass."""
+    found = []
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", HostWarning)
+        yield found
+    for w in caught:
+        if isinstance(w.message, HostWarning):
+            found.append((w.message.identifier, w.message.message))
+        else:
+            warnings.warn_explicit(w.message, w.category, w.filename, w.lineno)
+
+
+def _is_gzip(path):
+    with open(path, "rb") as f:
+        return f.read(2) == b"\x1f\x8b"
+
+
+@contextlib.contextmanager
+def opened_world(tv, path):
+    """A world loaded from path and opened; closed and removed afterwards.
+
+    A gzipped file the scene library cannot read itself is unpacked next to the original (so the
+    world's relative URLs still resolve), or into a temporary folder when that is not writable.
+    """
+    path = os.path.abspath(path)
+    if not os.path.isfile(path):
+        raise HostError("VR:vrmlfileerror", f"Error reading VRML file: {path} does not exist.")
+    world = tv("LMT3LoadScene", path)
+    unpacked = None
+    opened = False
+    try:
+        try:
+            tv("LMT3SceneOpen", world)
+        except HostError as error:
+            if error.identifier != "VR:vrmlfileerror" or not _is_gzip(path):
+                raise
+            tv("LMT3RemoveScene", world)
+            unpacked = _gunzip_beside(path)
+            world = tv("LMT3LoadScene", unpacked)
+            tv("LMT3SceneOpen", world)
+        opened = True
+        yield world
+    finally:
+        with contextlib.suppress(HostError):
+            if opened:
+                tv("LMT3SceneClose", world)
+            tv("LMT3RemoveScene", world)
+        if unpacked is not None:
+            with contextlib.suppress(OSError):
+                os.remove(unpacked)
+
+
+def _gunzip_beside(path):
+    directory, name = os.path.split(path)
+    stem = name[:-3] if name.endswith(".gz") else name
+    if not stem.endswith((".wrl", ".WRL")):
+        stem += ".wrl"
+    for where in (directory, None):
+        try:
+            fd, target = tempfile.mkstemp(prefix=".lumora-", suffix="-" + stem, dir=where)
+        except OSError:
+            continue
+        with os.fdopen(fd, "wb") as out, gzip.open(path, "rb") as packed:
+            shutil.copyfileobj(packed, out)
+        return target
+    raise HostError("VR:vrmlfileerror", f"Error reading VRML file: cannot unpack {path}.")
+
+
+def world_info(path):
+    """A summary of a world: its named nodes with their types, viewpoints, routes and the warnings
+    loading it gave."""
+    from . import vrml_text
+
+    with collected_warnings() as found, tarnview_session({"isdeployed": True}) as tv:
+        with opened_world(tv, path) as world:
+            names = tv("ListSceneNodes", world) or []
+            nodes = [(name, tv("LMT3NodeType", world, name)) for name in names]
+            text = tv("GetSceneProperty", world, "VRML")
+    return {
+        "world": os.path.abspath(path),
+        "nodes": [{"name": n, "type": t} for n, t in nodes],
+        "viewpoints": [{"name": n, "description": d} for n, d in vrml_text.viewpoints(text)],
+        "routes": [{"from": f"{a}.{b}", "to": f"{c}.{d}"} for a, b, c, d in vrml_text.routes(text)],
+        "warnings": [{"identifier": i, "message": m} for i, m in found],
+    }
+
+
+def convert_world(source, target):
+    """Loads source (plain or gzipped VRML97) and writes it as clean VRML97 to target. Returns the
+    warnings loading and writing gave."""
+    with collected_warnings() as found, tarnview_session({"isdeployed": True}) as tv:
+        with opened_world(tv, source) as world:
+            tv("SaveScene", world, os.path.abspath(target))
+    return found
+
+
+def view_world(path, position=(100, 100, 800, 600), compact=False):
+    """Opens a viewer window on the world and serves it (HTTP and VR protocol ports) until the last
+    window closes."""
+    from . import pause
+
+    with tarnview_session({}, need_display=True) as tv:
+        with opened_world(tv, path) as world:
+            tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
+            while np.size(tv("GetAllFigures")) != 0:
+                pause(0.05)
