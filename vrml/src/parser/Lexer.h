@@ -1,0 +1,135 @@
+// Lexer: the tokens of VRML97 text (identifiers, numbers, strings, punctuation) read straight from
+// a memory buffer, with line and column kept for messages.
+#pragma once
+
+#include "ParseError.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vrml::detail {
+
+class Lexer {
+public:
+    // text must stay alive while the lexer is used; fileName is only used in messages.
+    Lexer(std::string_view text, std::string fileName);
+
+    const std::string& fileName() const { return fileName_; }
+    SourcePosition position() const { return {line_, static_cast<int>(p_ - lineStart_) + 1}; }
+    [[noreturn]] void fail(const std::string& message) const { fail(position(), message); }
+    [[noreturn]] void fail(SourcePosition at, const std::string& message) const;
+
+    // Skips blanks, commas, line breaks and comments.
+    void skipSpace()
+    {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+                ++p_;
+            } else if (c == '\n') {
+                ++line_;
+                lineStart_ = ++p_;
+            } else if (c == '#') {
+                while (p_ < end_ && *p_ != '\n') ++p_;
+            } else {
+                break;
+            }
+        }
+    }
+
+    bool atEnd() { skipSpace(); return p_ >= end_; }
+    // The next significant character, or '\0' at the end.
+    char peek() { skipSpace(); return p_ < end_ ? *p_ : '\0'; }
+    bool accept(char c)
+    {
+        skipSpace();
+        if (p_ < end_ && *p_ == c) { ++p_; return true; }
+        return false;
+    }
+    void expect(char c, const char* what);
+
+    // Identifiers (node type names, field names, DEF names, keywords).
+    bool atIdentifier();
+    std::string_view identifier(const char* what);   // fails when none is there
+    bool acceptKeyword(std::string_view keyword);     // consumes it only when it is there
+    std::string_view peekIdentifier();                // "" when the next token is not an identifier
+
+    // Values. Each skips leading space and fails with a message naming `what` when the text there
+    // is not such a value.
+    bool atNumber();
+    float readFloat(const char* what)
+    {
+        skipSpace();
+        const char* s = p_;
+        if (s < end_ && *s == '+') ++s;
+        if (s < end_ && ((*s >= '0' && *s <= '9') || *s == '.' || *s == '-')) {
+            float v;
+            auto r = std::from_chars(s, end_, v);
+            if (r.ec == std::errc() && signAllowed(s)) { p_ = r.ptr; return v; }
+        }
+        return readFloatSlow(what);
+    }
+    double readDouble(const char* what);
+    std::int32_t readInt32(const char* what);
+    std::uint32_t readPixel(const char* what);   // decimal or hexadecimal, up to 32 bits
+    bool readBool(const char* what);
+    std::string readString(const char* what);
+
+    // Skips one balanced {...} or [...] group whose opening character is next.
+    void skipGroup();
+    // Skips any single token (identifier, number, string or punctuation character).
+    void skipToken();
+
+    // The rest of the text, for messages about where parsing stopped.
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+
+private:
+    // from_chars takes "-inf"/"-nan" and a lone sign; only real numbers are numbers here.
+    bool signAllowed(const char* s) const
+    {
+        if (*s != '-') return true;
+        return s + 1 < end_ && ((s[1] >= '0' && s[1] <= '9') || s[1] == '.');
+    }
+    float readFloatSlow(const char* what);
+    std::string describeNext();
+    void checkUtf8(const char* from, const char* to, SourcePosition at, const char* what) const;
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    const char* lineStart_;
+    int line_ = 1;
+    std::string fileName_;
+};
+
+// Characters of VRML97 identifiers.
+inline bool isIdFirstChar(unsigned char c)
+{
+    if (c <= 0x20 || c == 0x7f) return false;
+    switch (c) {
+    case '"': case '#': case '\'': case '+': case ',': case '-': case '.':
+    case '[': case '\\': case ']': case '{': case '}':
+        return false;
+    default:
+        return !(c >= '0' && c <= '9');
+    }
+}
+
+inline bool isIdRestChar(unsigned char c)
+{
+    if (c <= 0x20 || c == 0x7f) return false;
+    switch (c) {
+    case '"': case '#': case '\'': case ',': case '.': case '[': case '\\': case ']': case '{': case '}':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Where the first byte that is not part of valid UTF-8 lies, or nullptr when all of [from, to) is valid.
+const char* findInvalidUtf8(const char* from, const char* to);
+
+}  // namespace vrml::detail

@@ -1,0 +1,331 @@
+// The library's own system services: clock, message channels on the standard streams, a minimal
+// HTTP/1.0 client over POSIX sockets, and file helpers.
+#include "vrml/System.h"
+
+#include "HttpResponse.h"
+#include "vrml/Doc2.h"
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+std::string vformat(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string(format);
+    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+void writeLine(std::FILE* stream, const char* prefix, const std::string& text)
+{
+    std::fputs(prefix, stream);
+    std::fputs(text.c_str(), stream);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// Closes a descriptor when it goes out of scope unless released.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { int fd = fd_; fd_ = -1; return fd; }
+
+private:
+    int fd_;
+};
+
+int timeoutMillis(double seconds)
+{
+    if (seconds <= 0) return 0;
+    if (seconds > 3600) return 3600 * 1000;
+    return static_cast<int>(seconds * 1000.0 + 0.5);
+}
+
+bool waitFor(int fd, short events, double seconds)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, timeoutMillis(seconds));
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0;
+    }
+}
+
+bool sendAll(int fd, const std::string& data, double timeout)
+{
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        if (!waitFor(fd, POLLOUT, timeout)) return false;
+        ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+System::~System() = default;
+
+double System::time()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void System::error(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    verror(format, args);
+    va_end(args);
+}
+
+void System::warn(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vwarn(format, args);
+    va_end(args);
+}
+
+void System::inform(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vinform(format, args);
+    va_end(args);
+}
+
+void System::debug(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vdebug(format, args);
+    va_end(args);
+}
+
+void System::verror(const char* format, va_list args)
+{
+    writeLine(stderr, "Error: ", vformat(format, args));
+}
+
+void System::vwarn(const char* format, va_list args)
+{
+    writeLine(stderr, "Warning: ", vformat(format, args));
+}
+
+void System::vinform(const char* format, va_list args)
+{
+    std::string text = vformat(format, args);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void System::vdebug(const char* format, va_list args)
+{
+    if (debug_) writeLine(stderr, "Debug: ", vformat(format, args));
+}
+
+int System::connectSocket(const std::string& host, int port)
+{
+    if (host.empty() || port <= 0 || port > 65535) return -1;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return -1;
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, ::freeaddrinfo);
+
+    for (addrinfo* a = list.get(); a; a = a->ai_next) {
+        FileDescriptor fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
+        if (fd.get() < 0) continue;
+        int r = ::connect(fd.get(), a->ai_addr, a->ai_addrlen);
+        if (r != 0) {
+            if (errno != EINPROGRESS || !waitFor(fd.get(), POLLOUT, timeout_)) continue;
+            int err = 0;
+            socklen_t len = sizeof err;
+            if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) continue;
+        }
+        return fd.release();
+    }
+    return -1;
+}
+
+std::string System::httpHost(const std::string& url, int* port)
+{
+    vrml::detail::HttpUrl parts;
+    if (!vrml::detail::parseHttpUrl(url, parts)) return {};
+    if (port) *port = parts.port;
+    return parts.host;
+}
+
+std::string System::httpFetch(const std::string& url)
+{
+    std::string current = url;
+    for (int redirect = 0; redirect <= 5; ++redirect) {
+        vrml::detail::HttpUrl parts;
+        if (!vrml::detail::parseHttpUrl(current, parts)) {
+            warn("Cannot fetch '%s': not an http address.", current.c_str());
+            return {};
+        }
+        FileDescriptor fd(connectSocket(parts.host, parts.port));
+        if (fd.get() < 0) {
+            warn("Cannot fetch '%s': no connection to %s port %d.", current.c_str(), parts.host.c_str(), parts.port);
+            return {};
+        }
+        std::string hostHeader = parts.host.find(':') != std::string::npos ? "[" + parts.host + "]" : parts.host;
+        if (parts.port != 80) hostHeader += ":" + std::to_string(parts.port);
+        const std::string request = "GET " + parts.path + " HTTP/1.0\r\nHost: " + hostHeader +
+                                    "\r\nUser-Agent: Lumora\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+        if (!sendAll(fd.get(), request, timeout_)) {
+            warn("Cannot fetch '%s': the request could not be sent.", current.c_str());
+            return {};
+        }
+
+        // The whole response, up to the size limit; each wait for data is bounded by the timeout.
+        std::string response;
+        char buffer[65536];
+        bool complete = false;
+        while (!complete) {
+            if (!waitFor(fd.get(), POLLIN, timeout_)) {
+                warn("Cannot fetch '%s': no answer within %g seconds.", current.c_str(), timeout_);
+                return {};
+            }
+            ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, 0);
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN) continue;
+                warn("Cannot fetch '%s': %s.", current.c_str(), std::strerror(errno));
+                return {};
+            }
+            if (n == 0) complete = true;
+            response.append(buffer, static_cast<std::size_t>(n));
+            if (response.size() > maxFetch_ + 64 * 1024) {
+                warn("Cannot fetch '%s': the document is larger than %zu bytes.", current.c_str(), maxFetch_);
+                return {};
+            }
+            if (vrml::detail::httpHeadIsMalformed(response)) {
+                warn("Cannot fetch '%s': the server's answer is not HTTP.", current.c_str());
+                return {};
+            }
+        }
+        auto head = vrml::detail::parseHttpResponseHead(response);
+        if (!head) {
+            warn("Cannot fetch '%s': the server's answer is not HTTP.", current.c_str());
+            return {};
+        }
+        if (head->status == 301 || head->status == 302 || head->status == 303 || head->status == 307 ||
+            head->status == 308) {
+            const std::string* location = head->header("location");
+            if (!location || location->empty()) {
+                warn("Cannot fetch '%s': redirected without a location.", current.c_str());
+                return {};
+            }
+            current = Doc2::resolve(*location, current);
+            continue;
+        }
+        if (head->status < 200 || head->status > 299) {
+            warn("Cannot fetch '%s': the server answered %d.", current.c_str(), head->status);
+            return {};
+        }
+        std::string_view body(response);
+        body.remove_prefix(head->bodyOffset);
+        if (const std::string* length = head->header("content-length")) {
+            std::size_t expected = 0;
+            auto [p, ec] = std::from_chars(length->data(), length->data() + length->size(), expected);
+            if (ec == std::errc() && p == length->data() + length->size() && body.size() < expected) {
+                warn("Cannot fetch '%s': the connection closed after %zu of %zu bytes.", current.c_str(), body.size(), expected);
+                return {};
+            }
+            if (ec == std::errc() && body.size() > expected) body = body.substr(0, expected);
+        }
+        std::string file = generateFile();
+        if (file.empty()) {
+            warn("Cannot fetch '%s': no temporary file could be made.", current.c_str());
+            return {};
+        }
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        bool ok = out && std::fwrite(body.data(), 1, body.size(), out) == body.size();
+        if (out && std::fclose(out) != 0) ok = false;
+        if (!ok) {
+            removeFile(file);
+            warn("Cannot fetch '%s': the temporary file could not be written.", current.c_str());
+            return {};
+        }
+        return file;
+    }
+    warn("Cannot fetch '%s': too many redirections.", url.c_str());
+    return {};
+}
+
+bool System::removeFile(const std::string& fileName)
+{
+    return !fileName.empty() && ::unlink(fileName.c_str()) == 0;
+}
+
+std::unique_ptr<char[]> System::newstr(const char* text)
+{
+    if (!text) return nullptr;
+    const std::size_t n = std::strlen(text);
+    auto copy = std::make_unique<char[]>(n + 1);
+    std::memcpy(copy.get(), text, n + 1);
+    return copy;
+}
+
+std::string System::parseFilename(const std::string& url)
+{
+    return Doc2(url).localName();
+}
+
+std::string System::generateFile(const std::string& nearFile)
+{
+    std::string pattern;
+    if (!nearFile.empty()) {
+        std::string::size_type slash = nearFile.find_last_of('/');
+        std::string dir = slash == std::string::npos ? std::string() : nearFile.substr(0, slash + 1);
+        std::string name = slash == std::string::npos ? nearFile : nearFile.substr(slash + 1);
+        pattern = dir + "." + name + ".XXXXXX";
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumora-XXXXXX";
+    }
+    std::string name = pattern;
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    return name;
+}
+
+System& defaultSystem()
+{
+    static System system;
+    return system;
+}
+
+System* theSystem = &defaultSystem();
