@@ -23,8 +23,9 @@ public:
     const std::vector<T>& data() const { return data_; }
     std::vector<T>& data() { return data_; }                                // size stays a multiple of Width
     void set(std::vector<T> packed) { data_ = std::move(packed); data_.resize(data_.size() - data_.size() % Width); }
-    std::unique_ptr<VrmlField> clone() const override;
+    std::unique_ptr<VrmlField> clone() const override = 0;  // each concrete type copies itself
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return Code; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
@@ -36,6 +37,14 @@ public:
 protected:
     std::vector<T> data_;
 };
+
+extern template class VrmlMFNumeric<float, 1, VrmlField::MFFLOAT>;
+extern template class VrmlMFNumeric<std::int32_t, 1, VrmlField::MFINT32>;
+extern template class VrmlMFNumeric<double, 1, VrmlField::MFTIME>;
+extern template class VrmlMFNumeric<float, 2, VrmlField::MFVEC2F>;
+extern template class VrmlMFNumeric<float, 3, VrmlField::MFVEC3F>;
+extern template class VrmlMFNumeric<float, 3, VrmlField::MFCOLOR>;
+extern template class VrmlMFNumeric<float, 4, VrmlField::MFROTATION>;
 
 #define LUMORA_MF_NUMERIC(Name, T, W, Code)                                                     \
     class Name final : public VrmlMFNumeric<T, W, VrmlField::Code> {                            \
@@ -62,6 +71,7 @@ public:
     void set(std::vector<std::string> values);
     std::unique_ptr<VrmlField> clone() const override;
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return MFSTRING; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;

@@ -16,6 +16,7 @@ public:
     void set(bool value) { value_ = value; }
     std::unique_ptr<VrmlField> clone() const override;
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return SFBOOL; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
@@ -35,6 +36,7 @@ public:
     void set(std::int32_t value) { value_ = value; }
     std::unique_ptr<VrmlField> clone() const override;
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return SFINT32; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
@@ -54,6 +56,7 @@ public:
     void set(float value) { value_ = value; }
     std::unique_ptr<VrmlField> clone() const override;
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return SFFLOAT; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
@@ -73,6 +76,7 @@ public:
     void set(double value) { value_ = value; }
     std::unique_ptr<VrmlField> clone() const override;
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return SFTIME; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
@@ -92,6 +96,7 @@ public:
     void set(std::string value) { value_ = std::move(value); }
     std::unique_ptr<VrmlField> clone() const override;
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return SFSTRING; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
@@ -116,8 +121,9 @@ public:
     float operator[](int i) const { return value_[i]; }
     void set(const float* v) { for (int i = 0; i < N; ++i) value_[i] = v[i]; }
     void set(const std::array<float, N>& v) { value_ = v; }
-    std::unique_ptr<VrmlField> clone() const override;
+    std::unique_ptr<VrmlField> clone() const override = 0;  // each concrete type copies itself
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return Code; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
@@ -129,6 +135,11 @@ public:
 protected:
     std::array<float, N> value_;
 };
+
+extern template class VrmlSFFloats<3, VrmlField::SFCOLOR>;
+extern template class VrmlSFFloats<2, VrmlField::SFVEC2F>;
+extern template class VrmlSFFloats<3, VrmlField::SFVEC3F>;
+extern template class VrmlSFFloats<4, VrmlField::SFROTATION>;
 
 class VrmlSFColor final : public VrmlSFFloats<3, VrmlField::SFCOLOR> {
 public:
@@ -158,9 +169,11 @@ public:
 };
 
 // width x height pixels of 0..4 components, bottom row first, one byte per component.
+// Components are 1..4 unless the image is empty (width * height == 0).
 class VrmlSFImage final : public VrmlField {
 public:
     VrmlSFImage() = default;
+    // An image whose sizes do not fit together (see set) is made empty (0 0 0).
     VrmlSFImage(int width, int height, int components, std::vector<unsigned char> pixels);
     int width() const { return width_; }
     int height() const { return height_; }
@@ -170,6 +183,7 @@ public:
     bool set(int width, int height, int components, std::vector<unsigned char> pixels);
     std::unique_ptr<VrmlField> clone() const override;
     std::ostream& print(std::ostream& os) const override;
+    std::ostream& toChain(std::ostream& os) const override;
     VrmlFieldType fieldType() const override { return SFIMAGE; }
     bool equals(const VrmlField& other) const override;
     void getExtValueType(int* classId, std::size_t* rows, std::size_t* cols) const override;
