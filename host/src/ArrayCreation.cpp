@@ -1,6 +1,7 @@
 // Array creation: the qaCreate... functions and the host-side creators. New arrays belong to the
 // current call frame (untracked outside module calls).
 #include "ArrayFactory.hpp"
+#include "ClassCheck.hpp"
 #include "Runtime.hpp"
 #include "qlx.h"
 #include "qlxhost.hpp"
@@ -26,7 +27,8 @@ QLX_API qaArray* qaCreateDoubleScalar(double value) {
 }
 
 QLX_API qaArray* qaCreateDoubleMatrix(qaSize m, qaSize n, qaComplexity complexity) {
-    return qaCreateNumericMatrix(m, n, qaDOUBLE_CLASS, complexity);
+    const qaSize dims[] = {m, n};
+    return adopt(makeFullArray(dims, qaDOUBLE_CLASS, isComplex(complexity)));
 }
 
 QLX_API qaArray* qaCreateLogicalScalar(bool value) {
@@ -41,12 +43,12 @@ QLX_API qaArray* qaCreateLogicalMatrix(qaSize m, qaSize n) {
 
 QLX_API qaArray* qaCreateNumericMatrix(qaSize m, qaSize n, qaClassID classid, qaComplexity complexity) {
     const qaSize dims[] = {m, n};
-    return qaCreateNumericArray(2, dims, classid, complexity);
+    return adopt(makeFullArray(dims, knownClass(classid), isComplex(complexity)));
 }
 
 QLX_API qaArray* qaCreateNumericArray(qaSize ndim, const qaSize* dims, qaClassID classid, qaComplexity complexity) {
     const std::span<const qaSize> shape = dims == nullptr ? std::span<const qaSize>() : std::span(dims, ndim);
-    return adopt(makeFullArray(shape, classid, complexity != qaREAL));
+    return adopt(makeFullArray(shape, knownClass(classid), isComplex(complexity)));
 }
 
 QLX_API qaArray* qaCreateString(const char* text) {

@@ -409,6 +409,13 @@ TEST(ArrayTest, QueriesOfTheWrongClassAnswerNothing) {
     EXPECT_EQ(qaGetIr(single.get()), nullptr);
 }
 
+// A C module may pass any int for a class or complexity; C++ cannot even form such an enum value,
+// so the call goes through the C signature with ints, as it does from a C caller.
+qaArray* createAsFromC(int classid, int complexity) {
+    using CSignature = qaArray* (*)(qaSize, qaSize, int, int);
+    return reinterpret_cast<CSignature>(&qaCreateNumericMatrix)(1, 1, classid, complexity);
+}
+
 TEST(ArrayTest, BadStoresRaiseHostErrors) {
     ArrayPtr cell(qaCreateCellMatrix(1, 2));
     ArrayPtr d(qaCreateDoubleScalar(1));
@@ -432,7 +439,8 @@ TEST(ArrayTest, BadStoresRaiseHostErrors) {
         {"unknown field", [&] { qaSetField(s.get(), 0, "b", nullptr); }, "QLX:nosuchfield"},
         {"null field name", [&] { qaSetField(s.get(), 0, nullptr, nullptr); }, "QLX:nosuchfield"},
         {"cell class as numeric", [] { qaCreateNumericMatrix(1, 1, qaCELL_CLASS, qaREAL); }, "QLX:wrongclass"},
-        {"unknown class", [] { qaCreateNumericMatrix(1, 1, static_cast<qaClassID>(99), qaREAL); }, "QLX:wrongclass"},
+        {"unknown class", [] { createAsFromC(99, 0); }, "QLX:wrongclass"},
+        {"unknown complexity means complex", [] { createAsFromC(qaINT8_CLASS, 7); }, "QLX:wrongclass"},
         {"too many elements", [] { qaCreateDoubleMatrix(qaSize(1) << 40, qaSize(1) << 40, qaREAL); }, "QLX:outofmemory"},
         {"too many bytes", [] { qaCreateDoubleMatrix(qaSize(1) << 62, 1, qaREAL); }, "QLX:outofmemory"},
         {"qaGetN would overflow", [] {
