@@ -4,26 +4,36 @@
 #include "VrmlField.h"
 #include "VrmlNodeType.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class VrmlNamespace;
 class VrmlScene;
+class VrmlEventEngine;
 class VrmlNode;
 using VrmlNodePtr = std::shared_ptr<VrmlNode>;
 using VrmlNodeWeak = std::weak_ptr<VrmlNode>;
 
 class VrmlNode : public std::enable_shared_from_this<VrmlNode> {
 public:
-    // A ROUTE leaving this node: fromEventOut of this node to toEventIn of toNode.
+    // A ROUTE leaving this node: fromEventOut of this node to toEventIn of toNode (names as given
+    // when the route was added, e.g. "translation" or "translation_changed").
     struct Route {
         std::string fromEventOut;
         VrmlNodeWeak toNode;
         std::string toEventIn;
+        // Loop breaking: the cascade and timestamp of the last event this route carried.
+        std::uint64_t lastCascade = 0;
+        double lastTime = 0.0;
+        bool carried = false;
     };
+    // Originals to clones, so that a node used several times in a tree is cloned once (USE sharing).
+    using CloneMap = std::unordered_map<const VrmlNode*, VrmlNodePtr>;
 
     VrmlNode(const VrmlNodeType& type, VrmlScene* scene);
     virtual ~VrmlNode();
@@ -38,7 +48,7 @@ public:
     // Interface queries; the int ones give the type code or 0.
     VrmlField* getField(std::string_view fieldName);              // fields and exposedFields
     const VrmlField* getField(std::string_view fieldName) const;
-    int hasField(std::string_view fieldName) const;
+    virtual int hasField(std::string_view fieldName) const;
     virtual int hasEventIn(std::string_view eventName) const;
     virtual int hasEventOut(std::string_view eventName) const;
     // The current value of an eventOut ("x", "x_changed" of an exposedField x, or a pure eventOut's
@@ -46,29 +56,62 @@ public:
     virtual const VrmlField* getEventOut(std::string_view eventName) const;
 
     // Sets a field's value directly (parsing, editing); false when the name or type does not fit.
+    // Sends no event; the node is not marked modified (callers do that when it matters).
     virtual bool setField(std::string_view fieldName, const VrmlField& value);
 
-    // Event delivery: an event arriving at one of this node's eventIns at the given time.
+    // Event delivery: an event arriving at one of this node's eventIns at the given time. Accepts
+    // "set_x" and "x" for an exposedField x (which then stores the value, marks the node modified
+    // and sends x_changed). Events of an unknown name or a wrong type are ignored.
     virtual void eventIn(double timeStamp, std::string_view eventName, const VrmlField& value);
-    // Sends value out of the named eventOut at timeStamp along every route leaving it.
+    // Sends value out of the named eventOut at timeStamp along every route leaving it (and, for a
+    // pure eventOut, remembers it as the eventOut's value).
     void eventOut(double timeStamp, std::string_view eventName, const VrmlField& value);
 
-    // Routes leaving this node.
+    // Routes leaving this node. addRoute ignores an exact duplicate.
     void addRoute(std::string_view fromEventOut, const VrmlNodePtr& toNode, std::string_view toEventIn);
     void deleteRoute(std::string_view fromEventOut, const VrmlNode* toNode, std::string_view toEventIn);
     const std::vector<Route>& routes() const { return routes_; }
+    // Drops every route leaving or reaching this node.
+    void deleteAllRoutes();
 
     // Change tracking: a node is modified when something drawn may have changed.
     void setModified();
     void clearModified() { modified_ = false; }
     bool isModified() const { return modified_; }
+    // False for nodes that are never drawn (sensors, interpolators, scripts, ...): their changes do
+    // not count as "the picture changed".
+    virtual bool isDrawn() const { return true; }
 
     // Attaches this node (and its subtree) to a scene; relativeUrl resolves its URL fields.
+    // Registers time-dependent and bindable nodes with the scene's engine and stacks.
     virtual void addToScene(VrmlScene* scene, const std::string& relativeUrl);
+    // The node leaves its scene (VrmlScene::removeNode): routes to and from it are dropped, it is
+    // taken off the binding stacks and the time-dependent list. Not recursive.
+    virtual void removeFromScene();
     VrmlScene* scene() const { return scene_; }
+    // The scene's event engine, or nullptr for a node outside any scene.
+    VrmlEventEngine* events() const;
+    // The URL against which this node's relative URLs resolve (as given to addToScene).
+    const std::string& relativeUrl() const { return relativeUrl_; }
 
-    // Child nodes held in SFNode/MFNode fields, in field order.
-    void forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const;
+    // Time-dependent nodes: called by the engine on every tick with the new time.
+    virtual void updateTime(double /*now*/) {}
+
+    // The grouping node this node was first found under when it was added to a scene (nullptr for
+    // top-level nodes and nodes outside a scene).
+    VrmlNode* parent() const { return parent_.lock().get(); }
+
+    // Child nodes held in SFNode/MFNode fields, in field order (non-null ones).
+    virtual void forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const;
+
+    // A new node of the same type with copies of every field value; node-valued fields still refer
+    // to the original children (cloneTree replaces them). Name kept, not registered anywhere.
+    virtual VrmlNodePtr cloneNode(VrmlScene* scene) const;
+    // A deep copy of this node and every node below it; nodes met again (USE) are cloned once.
+    // Routes between cloned nodes are cloned too (call cloneRoutes after the whole tree is done).
+    VrmlNodePtr cloneTree(CloneMap& map, VrmlScene* scene) const;
+    // Copies the routes of every original in map whose both ends were cloned onto the clones.
+    static void cloneRoutes(const CloneMap& map);
 
     // Downcasts for the node kinds the rest of the system treats specially.
     virtual class VrmlNodeGroup* toGroup() { return nullptr; }
@@ -76,19 +119,66 @@ public:
     virtual class VrmlNodeViewpoint* toViewpoint() { return nullptr; }
     virtual class VrmlNodeScript* toScript() { return nullptr; }
     virtual class VrmlNodeProto* toProto() { return nullptr; }
+    virtual class VrmlNodeInline* toInline() { return nullptr; }
+    virtual class VrmlNodeBindable* toBindable() { return nullptr; }
+    const VrmlNodeScript* toScript() const { return const_cast<VrmlNode*>(this)->toScript(); }
+    const VrmlNodeProto* toProto() const { return const_cast<VrmlNode*>(this)->toProto(); }
+
+    // The value at an index of nodeType().entries(): the field's value, a pure eventOut's last
+    // value, nullptr for a pure eventIn.
+    const VrmlField* valueAt(int index) const { return values_[index].get(); }
 
 protected:
-    // Field values by the index of their entry in nodeType().entries() (null for event entries).
+    // Field values by the index of their entry in nodeType().entries() (null for eventIn entries).
     VrmlField* fieldAt(int index) { return values_[index].get(); }
     const VrmlField* fieldAt(int index) const { return values_[index].get(); }
     template <typename F> F& fieldAs(int index) { return static_cast<F&>(*values_[index]); }
     template <typename F> const F& fieldAs(int index) const { return static_cast<const F&>(*values_[index]); }
 
+    // Stores value at an entry index (types already checked) and calls onFieldChanged.
+    void storeValue(int index, const VrmlField& value);
+    // An exposedField received an event: the default stores it, marks the node modified and sends
+    // x_changed. Nodes override to ignore or react (a TimeSensor ignores set_startTime while active).
+    virtual void exposedFieldIn(int index, double timeStamp, const VrmlField& value);
+    // A pure eventIn received an event.
+    virtual void pureEventIn(int /*index*/, double /*timeStamp*/, const VrmlField& /*value*/) {}
+    // A stored field value changed (setField or exposedField event); derived state goes stale here.
+    virtual void onFieldChanged(int /*index*/) {}
+    // Sends the eventOut of the entry at index (the "x_changed" of an exposedField).
+    void emit(int index, double timeStamp, const VrmlField& value);
+    // Copies value into the eventOut slot of a pure eventOut and sends it.
+    void emitValue(int index, double timeStamp, const VrmlField& value) { emit(index, timeStamp, value); }
+
+    // IS forwarding (PROTO instances): an event leaving this node's eventOut `fromEventOut` is also
+    // handed to instance->forwardOut(t, interfaceName, value).
+    struct Forward {
+        std::string fromEventOut;
+        std::weak_ptr<VrmlNode> instance;
+        std::string interfaceName;
+    };
+    void addForward(std::string fromEventOut, const VrmlNodePtr& instance, std::string interfaceName);
+    // Called on a PROTO instance when a body node's eventOut forwards out of it.
+    virtual void forwardOut(double /*timeStamp*/, const std::string& /*interfaceName*/, const VrmlField& /*value*/) {}
+    void setScene(VrmlScene* scene) { scene_ = scene; }
+    // The value object of a field or exposedField by name; Script nodes add their own fields.
+    virtual VrmlField* fieldByName(std::string_view fieldName);
+
 private:
+    friend class VrmlNodeProto;
+    struct Links;  // forwards and the nodes routing into this one (allocated when first needed)
+    Links& links();
+    void noteRouteSource(VrmlNode* source);
+    void deleteRoutesTo(const VrmlNode* target);
+    void sendAlongRoutes(double timeStamp, std::string_view eventName, const VrmlField& value);
+
     std::shared_ptr<const VrmlNodeType> type_;
     std::string name_;
     VrmlScene* scene_ = nullptr;  // the scene this node belongs to; scenes outlive their nodes' use
+    std::string relativeUrl_;
     std::vector<std::unique_ptr<VrmlField>> values_;
     std::vector<Route> routes_;
+    std::unique_ptr<Links> links_;
+    VrmlNodeWeak parent_;
     bool modified_ = false;
+    bool attached_ = false;       // addToScene ran (guards shared subtrees against double visits)
 };

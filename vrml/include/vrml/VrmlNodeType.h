@@ -59,6 +59,15 @@ public:
     const Entry* findEntry(std::string_view name) const;  // plain name, any access
     int fieldIndex(std::string_view name) const;          // index into entries(), -1 when absent
     const VrmlField* defaultValue(std::string_view name) const;
+    // Replaces the default of a field or exposedField (an EXTERNPROTO taking its PROTO's defaults);
+    // false when there is no such entry or the value's type differs.
+    bool setDefaultValue(std::string_view name, std::unique_ptr<VrmlField> value);
+    // Index into entries() of the eventIn or exposedField an eventIn name addresses ("set_x", "x"),
+    // of the eventOut or exposedField an eventOut name addresses ("x_changed", "x"); -1 when none.
+    int eventInIndex(std::string_view name) const;
+    int eventOutIndex(std::string_view name) const;
+    // "eventIn", "exposedField", "field" or "eventOut".
+    static const char* accessName(Access access);
 
     // A new node of this type, with every field at its default.
     VrmlNodePtr newNode(VrmlScene* scene = nullptr) const;

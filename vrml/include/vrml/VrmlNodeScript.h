@@ -1,0 +1,60 @@
+// VrmlNodeScript: a Script node — url, directOutput, mustEvaluate plus the eventIns, fields and
+// eventOuts its author declared. Script code is not run: eventIns are received and their last
+// values kept; fields and eventOuts hold their values.
+#pragma once
+
+#include "VrmlNode.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class VrmlNodeScript : public VrmlNode {
+public:
+    using Entry = VrmlNodeType::Entry;
+
+    VrmlNodeScript(const VrmlNodeType& type, VrmlScene* scene);
+    ~VrmlNodeScript() override;
+
+    VrmlNodeScript* toScript() override { return this; }
+    bool isDrawn() const override { return false; }
+
+    // The author's declarations (parser). false when the name is already used by this Script
+    // (its own or the Script type's interface) or the type code is unknown.
+    bool addEventIn(std::string name, VrmlField::VrmlFieldType type);
+    bool addEventOut(std::string name, VrmlField::VrmlFieldType type);
+    // value: the field's initial value (the type's default when null or of another type).
+    bool addField(std::string name, VrmlField::VrmlFieldType type, std::unique_ptr<VrmlField> value = nullptr);
+
+    // Declarations in declaration order; defaultValue of a field entry is its declared initial value.
+    const std::vector<Entry>& scriptInterface() const { return declared_; }
+    std::vector<const Entry*> scriptEventIns() const;
+    std::vector<const Entry*> scriptFields() const;
+    std::vector<const Entry*> scriptEventOuts() const;
+    // The current value of a declared entry: a field's value, an eventOut's last value, the last
+    // value an eventIn received (nullptr before the first event). nullptr for unknown names.
+    const VrmlField* scriptValue(std::string_view name) const;
+    // How many events the declared eventIn has received.
+    int eventInCount(std::string_view name) const;
+
+    int hasField(std::string_view fieldName) const override;
+    int hasEventIn(std::string_view eventName) const override;
+    int hasEventOut(std::string_view eventName) const override;
+    const VrmlField* getEventOut(std::string_view eventName) const override;
+    bool setField(std::string_view fieldName, const VrmlField& value) override;
+    void eventIn(double timeStamp, std::string_view eventName, const VrmlField& value) override;
+    void forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const override;
+    VrmlNodePtr cloneNode(VrmlScene* scene) const override;
+
+protected:
+    VrmlField* fieldByName(std::string_view fieldName) override;
+
+private:
+    int findDeclared(std::string_view name) const;
+    bool declare(VrmlNodeType::Access access, std::string name, VrmlField::VrmlFieldType type,
+                 std::unique_ptr<VrmlField> value);
+
+    std::vector<Entry> declared_;
+    std::vector<std::unique_ptr<VrmlField>> values_;   // parallel to declared_
+    std::vector<int> eventInCounts_;                    // parallel to declared_
+};
