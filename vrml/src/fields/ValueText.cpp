@@ -2,6 +2,8 @@
 #include "ValueText.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 namespace vrml::text {
@@ -15,10 +17,20 @@ void writeChars(std::ostream& os, T value) {
     os.write(buffer, result.ptr - buffer);
 }
 
+// VRML text has no NaN or infinity, and a file holding "nan" would not read back at all; such a
+// value is written as the nearest number the text can hold (infinity as the largest finite value
+// of its sign, NaN as 0).
+template <typename T>
+T expressible(T value) {
+    if (std::isnan(value)) return T(0);
+    if (std::isinf(value)) return std::copysign(std::numeric_limits<T>::max(), value);
+    return value;
+}
+
 }  // namespace
 
-void writeNumber(std::ostream& os, float value) { writeChars(os, value); }
-void writeNumber(std::ostream& os, double value) { writeChars(os, value); }
+void writeNumber(std::ostream& os, float value) { writeChars(os, expressible(value)); }
+void writeNumber(std::ostream& os, double value) { writeChars(os, expressible(value)); }
 void writeNumber(std::ostream& os, std::int32_t value) { writeChars(os, value); }
 
 void writeVrmlString(std::ostream& os, std::string_view text) {

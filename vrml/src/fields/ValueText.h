@@ -7,7 +7,8 @@
 
 namespace vrml::text {
 
-// Shortest decimal form that reads back to the same value (nan, inf and -inf for non-finite ones).
+// Shortest decimal form that reads back to the same value. VRML text has no NaN or infinity: NaN
+// is written as 0 and infinity as the largest finite value of its sign.
 void writeNumber(std::ostream& os, float value);
 void writeNumber(std::ostream& os, double value);
 void writeNumber(std::ostream& os, std::int32_t value);
