@@ -1,0 +1,15 @@
+// Command dispatch: every row's arguments are checked before its handler does anything.
+#include "gateway/CommandDispatch.h"
+
+#include "gateway/ArgumentCheck.h"
+#include "gateway/CommandLookup.h"
+
+namespace tarnview {
+
+void dispatchCommand(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]) {
+    const Command& command = lookupCommand(nrhs, prhs);
+    if (command.arguments != nullptr) checkArguments(nlhs, nrhs, prhs, command.maxResults, command.arguments);
+    command.handler(nlhs, plhs, nrhs, prhs);
+}
+
+}  // namespace tarnview

@@ -1,0 +1,34 @@
+// Module start and stop.
+#include "gateway/Lifecycle.h"
+
+#include "gateway/BackgroundPass.h"
+#include "gateway/Settings.h"
+#include "gateway/WindowingLibrary.h"
+
+namespace tarnview {
+
+void initializeModule(ModuleState& state, const qaArray* settings) {
+    // A second Initialize keeps the running wxWidgets: starting it twice would tear down the
+    // application object under the open windows.
+    if (!state.windowingLibraryStarted) {
+        if (!startWindowingLibrary()) qlxErrMsgIdAndTxt("VR:cantinitialize", "Cannot initialize wxWidgets library.");
+        state.windowingLibraryStarted = true;
+    }
+    applySettings(settings, state);
+    if (!state.updateTimer.start([] { runBackgroundPass(ModuleState::instance()); }))
+        qlxWarnMsgIdAndTxt("VR:bgupdateerr", "Could not register background scene updating procedure.");
+}
+
+void cleanupModule(ModuleState& state) {
+    state.worlds.clear();
+    runBackgroundPass(state);
+    state.updateTimer.stop();
+    state.httpServer.reset();
+    state.vrpServer.reset();
+    if (state.windowingLibraryStarted) {
+        state.windowingLibraryStarted = false;
+        stopWindowingLibrary();
+    }
+}
+
+}  // namespace tarnview

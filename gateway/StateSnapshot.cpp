@@ -1,0 +1,44 @@
+// tarnviewStateSnapshot: reads the module-wide state without changing it.
+#include "gateway/StateSnapshot.h"
+
+#include "gateway/ModuleState.h"
+#include "qlx.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+template <std::size_t N>
+void copyText(char (&out)[N], const std::string& text) {
+    const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}
+
+}  // namespace
+
+extern "C" QLX_API void tarnviewStateSnapshot(TarnviewStateSnapshot* snapshot) {
+    if (snapshot == nullptr) return;
+    const tarnview::ModuleState& state = tarnview::ModuleState::instance();
+    *snapshot = TarnviewStateSnapshot{};
+    snapshot->logicalAsChar = state.dataTypes.logicalAsChar;
+    snapshot->int32AsDouble = state.dataTypes.int32AsDouble;
+    snapshot->singleAsDouble = state.dataTypes.singleAsDouble;
+    snapshot->deployed = state.deployed;
+    snapshot->verbose = state.verbose;
+    snapshot->httpPort = state.httpPort;
+    snapshot->vrPort = state.vrPort;
+    snapshot->transportTimeoutSeconds = state.transportTimeoutSeconds;
+    copyText(snapshot->mainPageDirectory, state.mainPageDirectory);
+    copyText(snapshot->resourceDirectory, state.resourceDirectory);
+    snapshot->callbackFigure = state.callbackFigure;
+    snapshot->worldCount = state.worlds.count();
+    snapshot->figureCount = state.figures.count();
+    snapshot->watchCount = state.watches.size();
+    snapshot->httpServerRunning = state.httpServer != nullptr;
+    snapshot->vrpServerRunning = state.vrpServer != nullptr;
+    snapshot->windowingLibraryStarted = state.windowingLibraryStarted;
+    snapshot->updateTimerArmed = state.updateTimer.armed();
+    snapshot->timerPassesRun = state.updateTimer.passesRun();
+}
