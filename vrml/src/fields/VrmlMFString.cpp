@@ -94,7 +94,11 @@ bool VrmlMFString::readSerialized(StreamReader& in) {
     if (in.failed()) return false;
     std::vector<std::string> values;
     values.reserve(count);
-    for (std::uint32_t i = 0; i < count && in.ok(); ++i) values.push_back(in.ReadString());
+    for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
+        values.push_back(in.ReadString());
+        // Texts end at their first NUL everywhere else (host texts, C strings): one inside is malformed.
+        if (values.back().find('\0') != std::string::npos) in.markFailed();
+    }
     if (in.failed()) return false;
     set(std::move(values));
     return true;

@@ -56,6 +56,11 @@ void VrmlSFString::serialize(StreamWriter& out) const { out.WriteString(std::str
 bool VrmlSFString::readSerialized(StreamReader& in) {
     std::string value = in.ReadString();
     if (in.failed()) return false;
+    // Texts end at their first NUL everywhere else (host texts, C strings): one inside is malformed.
+    if (value.find('\0') != std::string::npos) {
+        in.markFailed();
+        return false;
+    }
     value_ = std::move(value);
     return true;
 }

@@ -114,6 +114,8 @@ TEST(Serialize, HostileDataIsRefusedBeforeAllocating) {
         {"image negative width", VF::SFIMAGE, {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"image five components", VF::SFIMAGE, {1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5}},
         {"image pixels without components", VF::SFIMAGE, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"text with a NUL", VF::SFSTRING, {3, 0, 0, 0, 'a', 0, 'b'}},
+        {"text list with a NUL", VF::MFSTRING, {2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         auto target = sampleField(c.type);
