@@ -2,10 +2,10 @@
 // from command calls, and the argument check every row runs before its handler.
 #include "TarnviewTestSupport.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -46,16 +46,10 @@ constexpr ExpectedRow expectedTable[] = {
 };
 static_assert(std::size(expectedTable) == 40);
 
-// Commands whose handlers this build has; every other row answers "VR:notimplemented".
-bool isImplemented(std::string_view name) {
+// Commands the gateway itself handles; the other rows belong to other parts of the module.
+bool isImplementedByTheGateway(std::string_view name) {
     return name == "Initialize" || name == "Cleanup" || name == "GetAllFigures" || name == "DrawNow" ||
            name == "GetCallbackFigure";
-}
-
-const ExpectedRow& rowNamed(std::string_view name) {
-    for (const auto& row : expectedTable)
-        if (name == row.name) return row;
-    throw std::logic_error("no such row");
 }
 
 // An argument that passes the test of letter.
@@ -117,14 +111,37 @@ protected:
     TarnviewModule tarnview;
 };
 
-TEST_F(CommandDispatchTest, EveryRowAnswersToItsFullName) {
+std::string withCase(const char* name, int (*convert)(int)) {
+    std::string converted(name);
+    for (char& c : converted) c = static_cast<char>(convert(static_cast<unsigned char>(c)));
+    return converted;
+}
+
+TEST_F(CommandDispatchTest, EveryRowIsChosenByItsFullNameInAnyCase) {
+    for (const auto& row : expectedTable) {
+        EXPECT_EQ(TarnviewModule::chosenCommand(row.name), row.name);
+        EXPECT_EQ(TarnviewModule::chosenCommand(withCase(row.name, ::tolower).c_str()), row.name);
+        EXPECT_EQ(TarnviewModule::chosenCommand(withCase(row.name, ::toupper).c_str()), row.name);
+    }
+}
+
+// A call whose arguments fit its row gets past the gateway to the handler: whatever the handler
+// then says, it is not a lookup or argument-check error, and a row without a handler in this
+// build names itself.
+TEST_F(CommandDispatchTest, ValidCallsReachTheirHandlers) {
     for (const auto& row : expectedTable) {
         if (std::string_view(row.name) == "Initialize") continue;  // starts wxWidgets: lifecycle tests
+        SCOPED_TRACE(row.name);
         const Raised raised = tarnview.raised(row.maxResults, validCall(row.name, row));
-        if (isImplemented(row.name)) {
-            EXPECT_EQ(raised.identifier, "<none>") << row.name << ": " << raised.message;
-        } else {
-            EXPECT_EQ(raised.identifier, "VR:notimplemented") << row.name;
+        if (isImplementedByTheGateway(row.name)) {
+            EXPECT_EQ(raised.identifier, "<none>") << raised.message;
+            continue;
+        }
+        EXPECT_NE(raised.identifier, "VR:invalidfn");
+        EXPECT_NE(raised.identifier, "VR:invalidoutarg");
+        EXPECT_EQ(raised.message.find("Invalid number of arguments"), std::string::npos) << raised.message;
+        EXPECT_NE(raised.message.rfind("Argument #", 0), 0u) << raised.message;
+        if (raised.identifier == "VR:notimplemented") {
             EXPECT_EQ(raised.message, notAvailable(row.name));
         }
     }
@@ -133,40 +150,41 @@ TEST_F(CommandDispatchTest, EveryRowAnswersToItsFullName) {
 TEST_F(CommandDispatchTest, NamesMatchByCaseInsensitivePrefixWithExactMatchesFirst) {
     struct Case {
         const char* given;
-        const char* chosen;  // nullptr: the lookup fails with message
-        const char* message;
+        const char* chosen;  // the command's full name, "<ambiguous>" or "<none>"
     };
     const Case cases[] = {
-        {"SaveScene", "SaveScene", nullptr},          // exact, although it begins SaveSceneRecord
-        {"savescene", "SaveScene", nullptr},
-        {"SaveSceneR", "SaveSceneRecord", nullptr},
-        {"GetR", "GetRemoteCount", nullptr},
-        {"Rel", "Reload", nullptr},
-        {"RELOAD", "Reload", nullptr},
-        {"lmt3listS", "LMT3ListScenes", nullptr},
-        {"LMT3SceneOpen", "LMT3SceneOpen", nullptr},
-        {"getopengl", "GetOpenGLProperties", nullptr},
-        {"Save", nullptr, "Ambiguous function name."},
-        {"Get", nullptr, "Ambiguous function name."},
-        {"lmt3scene", nullptr, "Ambiguous function name."},
-        {"GetC", nullptr, "Ambiguous function name."},
-        {"R", nullptr, "Ambiguous function name."},
-        {"ReloadX", nullptr, "Invalid function."},
-        {"Reload ", nullptr, "Invalid function."},
-        {"GetRemoteCounts", nullptr, "Invalid function."},
-        {"Xyz", nullptr, "Invalid function."},
-        {" Reload", nullptr, "Invalid function."},
+        {"SaveScene", "SaveScene"},  // exact, although it also begins SaveSceneRecord
+        {"savescene", "SaveScene"},
+        {"SaveSceneR", "SaveSceneRecord"},
+        {"GetR", "GetRemoteCount"},
+        {"Rel", "Reload"},
+        {"RELOAD", "Reload"},
+        {"init", "Initialize"},
+        {"INITIALIZE", "Initialize"},
+        {"lmt3listS", "LMT3ListScenes"},
+        {"LMT3SceneOpen", "LMT3SceneOpen"},
+        {"getopengl", "GetOpenGLProperties"},
+        {"GetCa", "GetCallbackFigure"},
+        {"Save", "<ambiguous>"},
+        {"Get", "<ambiguous>"},
+        {"lmt3scene", "<ambiguous>"},
+        {"GetC", "<ambiguous>"},
+        {"R", "<ambiguous>"},
+        {"ReloadX", "<none>"},
+        {"Reload ", "<none>"},
+        {"GetRemoteCounts", "<none>"},
+        {"Xyz", "<none>"},
+        {" Reload", "<none>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
-        if (c.chosen != nullptr) {
-            const Raised raised = tarnview.raised(0, validCall(c.given, rowNamed(c.chosen)));
-            EXPECT_EQ(raised.identifier, "VR:notimplemented");
-            EXPECT_EQ(raised.message, notAvailable(c.chosen));
-        } else {
+        EXPECT_EQ(TarnviewModule::chosenCommand(c.given), c.chosen);
+        // A command call reports a failed lookup, and nothing else, with the lookup's error.
+        const std::string chosen = c.chosen;
+        if (chosen == "<ambiguous>" || chosen == "<none>") {
             const Raised raised = tarnview.raised(0, Args{c.given});
             EXPECT_EQ(raised.identifier, "VR:invalidfn");
-            EXPECT_EQ(raised.message, c.message);
+            EXPECT_EQ(raised.message, chosen == "<ambiguous>" ? "Ambiguous function name." : "Invalid function.");
         }
     }
 }

@@ -1,7 +1,7 @@
 // Test support: loading tarnview.qlx, building argument lists, catching host errors, reading state.
 #pragma once
 
-#include "gateway/StateSnapshot.h"
+#include "gateway/TarnviewDiagnostics.h"
 #include "qlxhost.hpp"
 
 #include <dlfcn.h>
@@ -99,24 +99,41 @@ public:
 
     // The module-wide state as the module's diagnostic export reports it.
     static TarnviewStateSnapshot snapshot() {
-        void* handle = dlopen(tarnviewPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (handle == nullptr) {
-            ADD_FAILURE() << "tarnview is not loaded";
-            return {};
-        }
-        auto fn = reinterpret_cast<TarnviewStateSnapshotFunction>(dlsym(handle, TARNVIEW_STATE_SNAPSHOT_SYMBOL));
         TarnviewStateSnapshot s{};
-        if (fn != nullptr)
-            fn(&s);
-        else
-            ADD_FAILURE() << "tarnview exports no " << TARNVIEW_STATE_SNAPSHOT_SYMBOL;
-        dlclose(handle);
+        withExport<TarnviewStateSnapshotFunction>(TARNVIEW_STATE_SNAPSHOT_SYMBOL, [&](auto fn) { fn(&s); });
         return s;
+    }
+
+    // The command the lookup chooses for name: its full name, "<ambiguous>" or "<none>".
+    static std::string chosenCommand(const char* name) {
+        std::string chosen = "<not looked up>";
+        withExport<TarnviewMatchCommandFunction>(TARNVIEW_MATCH_COMMAND_SYMBOL, [&](auto fn) {
+            const char* command = nullptr;
+            const int kind = fn(name, &command);
+            chosen = kind == 0 ? command : kind == 1 ? "<ambiguous>" : "<none>";
+        });
+        return chosen;
     }
 
     void unload() { module_.reset(); }
 
 private:
+    // Runs use with a diagnostic function of the loaded tarnview (found by a second, non-loading
+    // open of the same file, which the host's own load keeps in memory).
+    template <class Function, class Use>
+    static void withExport(const char* symbol, Use&& use) {
+        void* handle = dlopen(tarnviewPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle == nullptr) {
+            ADD_FAILURE() << "tarnview is not loaded";
+            return;
+        }
+        if (auto fn = reinterpret_cast<Function>(dlsym(handle, symbol)))
+            use(fn);
+        else
+            ADD_FAILURE() << "tarnview exports no " << symbol;
+        dlclose(handle);
+    }
+
     std::shared_ptr<qlx::Module> module_;
 };
 

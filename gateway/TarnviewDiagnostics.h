@@ -1,6 +1,6 @@
-/* StateSnapshot: a copy of tarnview's module-wide settings and counters, for diagnostics and tests. */
-#ifndef TARNVIEW_STATE_SNAPSHOT_H
-#define TARNVIEW_STATE_SNAPSHOT_H
+/* TarnviewDiagnostics: what tarnview.qlx exports next to qlxFunction to show its state and its command lookup. */
+#ifndef TARNVIEW_DIAGNOSTICS_H
+#define TARNVIEW_DIAGNOSTICS_H
 
 #include <stdbool.h>
 #include <stdint.h>
@@ -31,9 +31,15 @@ typedef struct {
     uint64_t timerPassesRun;
 } TarnviewStateSnapshot;
 
-/* Exported by tarnview.qlx next to qlxFunction; fills *snapshot from the current module state. */
+/* Fills *snapshot from the current module state. */
 typedef void (*TarnviewStateSnapshotFunction)(TarnviewStateSnapshot* snapshot);
 #define TARNVIEW_STATE_SNAPSHOT_SYMBOL "tarnviewStateSnapshot"
+
+/* The command a name chooses in the command table, by the same lookup a command call runs.
+ * Returns 0 and sets *command to the command's full name (static text) when one is chosen,
+ * 1 when the name is ambiguous, 2 when it begins no command name. */
+typedef int (*TarnviewMatchCommandFunction)(const char* name, const char** command);
+#define TARNVIEW_MATCH_COMMAND_SYMBOL "tarnviewMatchCommand"
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,8 @@
-// tarnviewStateSnapshot: reads the module-wide state without changing it.
-#include "gateway/StateSnapshot.h"
+// Diagnostic exports: the module-wide state and the command lookup, read without changing anything.
+#include "gateway/TarnviewDiagnostics.h"
 
+#include "gateway/CommandLookup.h"
+#include "gateway/CommandTable.h"
 #include "gateway/ModuleState.h"
 #include "qlx.h"
 
@@ -41,4 +43,18 @@ extern "C" QLX_API void tarnviewStateSnapshot(TarnviewStateSnapshot* snapshot) {
     snapshot->windowingLibraryStarted = state.windowingLibraryStarted;
     snapshot->updateTimerArmed = state.updateTimer.armed();
     snapshot->timerPassesRun = state.updateTimer.passesRun();
+}
+
+extern "C" QLX_API int tarnviewMatchCommand(const char* name, const char** command) {
+    if (name == nullptr) return 2;
+    const tarnview::CommandMatch match = tarnview::matchCommand(tarnview::commandTable(), name);
+    switch (match.kind) {
+        case tarnview::CommandMatch::Kind::found:
+            // Table names are literals, so their text is terminated.
+            if (command != nullptr) *command = match.command->name.data();
+            return 0;
+        case tarnview::CommandMatch::Kind::ambiguous: return 1;
+        case tarnview::CommandMatch::Kind::none: break;
+    }
+    return 2;
 }
