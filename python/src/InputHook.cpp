@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -68,28 +69,44 @@ private:
 
 bool running = false;
 
+// Pumps once; nothing at the prompt can catch an error, so it is reported as Python reports such errors.
+void pumpReporting() {
+    try {
+        EventPump::pump();
+    } catch (py::error_already_set& e) {
+        e.restore();
+        PyErr_WriteUnraisable(nullptr);
+    } catch (const std::exception&) {
+    }
+}
+
+// Pumps until stdin has input or Ctrl+C is pressed.
+void pumpWhileWaiting() {
+    InterruptCatcher catcher;
+    for (;;) {
+        if (stdinBuffered()) return;
+        pumpReporting();
+        if (interruptSeen) return;
+        const EventPump::Wake wake = EventPump::waitOnce(10, 0, true);
+        if (wake == EventPump::Wake::WatchReady || interruptSeen) return;
+    }
+}
+
 int pumpUntilInput() {
     if (running || !HostThread::isCurrent()) return 0;
+    // The prompt calls the hook also right after a signal interrupted its own wait, and acts on the
+    // signal (Ctrl+C: KeyboardInterrupt) only once the hook returns: then pump once and return.
+    const bool afterSignal = errno == EINTR;
     running = true;
     {
         py::gil_scoped_acquire gil;
-        InterruptCatcher catcher;
-        for (;;) {
-            if (stdinBuffered()) break;
-            try {
-                EventPump::pump();
-            } catch (py::error_already_set& e) {
-                // Nothing at the prompt can catch it; report it as Python reports such errors.
-                e.restore();
-                PyErr_WriteUnraisable(nullptr);
-            } catch (const std::exception&) {
-            }
-            if (interruptSeen) break;
-            const EventPump::Wake wake = EventPump::waitOnce(10, 0, true);
-            if (wake == EventPump::Wake::WatchReady || interruptSeen) break;
-        }
+        if (afterSignal)
+            pumpReporting();
+        else
+            pumpWhileWaiting();
     }
     running = false;
+    errno = 0;  // no stale EINTR from the hook's own waits for the next call to see
     return 0;
 }
 

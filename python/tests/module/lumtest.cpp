@@ -19,6 +19,10 @@
 //                                and, with text, runs it through "evalin" with the trap flag set
 //   timer count | stop           the number of passes so far; stops the timer
 //   atexit text                  prints text when the module is unloaded
+//   noresult                     a command that takes no result: refuses nlhs > 0 with
+//                                "lumtest:invalidoutarg" before doing anything, else counts its runs
+//   noresultcount                how many times noresult ran
+//   blankcell m n                an m x n cell whose elements were never set
 //   nothing                      gives no result
 //   scalar                       gives 1
 #include "qlx.h"
@@ -221,6 +225,7 @@ gboolean timerPass(gpointer) {
 }
 
 std::string exitText;
+int noResultRuns = 0;
 
 void onExit() {
     stopTimer();
@@ -302,6 +307,13 @@ extern "C" QLX_API void qlxFunction(int nlhs, qaArray* plhs[], int nrhs, const q
     } else if (command == "atexit") {
         registerExit();
         exitText = text(prhs[1]);
+    } else if (command == "noresult") {
+        if (nlhs > 0) qlxErrMsgIdAndTxt("lumtest:invalidoutarg", "Too many output arguments.");
+        ++noResultRuns;
+    } else if (command == "noresultcount") {
+        plhs[0] = qaCreateDoubleScalar(noResultRuns);
+    } else if (command == "blankcell") {
+        plhs[0] = qaCreateCellMatrix(static_cast<qaSize>(qaGetScalar(prhs[1])), static_cast<qaSize>(qaGetScalar(prhs[2])));
     } else if (command == "nothing") {
     } else if (command == "scalar") {
         plhs[0] = qaCreateDoubleScalar(1.0);
