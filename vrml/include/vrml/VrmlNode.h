@@ -56,7 +56,8 @@ public:
     virtual const VrmlField* getEventOut(std::string_view eventName) const;
 
     // Sets a field's value directly (parsing, editing); false when the name or type does not fit.
-    // Sends no event; the node is not marked modified (callers do that when it matters).
+    // Sends no event; the node is not marked modified (callers do that when it matters). Node
+    // values are trusted here (the parser cannot build cycles); events and host writes are checked.
     virtual bool setField(std::string_view fieldName, const VrmlField& value);
 
     // Event delivery: an event arriving at one of this node's eventIns at the given time. Accepts
@@ -112,6 +113,9 @@ public:
     VrmlNodePtr cloneTree(CloneMap& map, VrmlScene* scene) const;
     // Copies the routes of every original in map whose both ends were cloned onto the clones.
     static void cloneRoutes(const CloneMap& map);
+    // Replaces every node held in this node's SFNode/MFNode fields by replace(node) (through
+    // setField, so PROTO instances pass the new nodes on to their bodies).
+    virtual void replaceChildren(const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace);
 
     // Downcasts for the node kinds the rest of the system treats specially.
     virtual class VrmlNodeGroup* toGroup() { return nullptr; }
@@ -160,6 +164,10 @@ protected:
     // Called on a PROTO instance when a body node's eventOut forwards out of it.
     virtual void forwardOut(double /*timeStamp*/, const std::string& /*interfaceName*/, const VrmlField& /*value*/) {}
     void setScene(VrmlScene* scene) { scene_ = scene; }
+    // A node just placed below this one: it learns its parent (unless it has one) and joins this
+    // node's scene when this node is in one.
+    void attachChild(const VrmlNodePtr& child);
+    bool isAttached() const { return attached_; }
     // The value object of a field or exposedField by name; Script nodes add their own fields.
     virtual VrmlField* fieldByName(std::string_view fieldName);
 

@@ -52,5 +52,7 @@ private:
     const std::vector<Target>* targetsOf(const std::string& interfaceName) const;
 
     std::vector<VrmlNodePtr> body_;
+    using Access = VrmlNodeType::Access;
     std::vector<std::pair<std::string, std::vector<Target>>> targets_;
+    std::vector<std::string> forwardsBack_;   // interface entries a body eventOut answers for
 };

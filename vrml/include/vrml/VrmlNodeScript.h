@@ -45,6 +45,7 @@ public:
     void eventIn(double timeStamp, std::string_view eventName, const VrmlField& value) override;
     void forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const override;
     VrmlNodePtr cloneNode(VrmlScene* scene) const override;
+    void replaceChildren(const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace) override;
 
 protected:
     VrmlField* fieldByName(std::string_view fieldName) override;

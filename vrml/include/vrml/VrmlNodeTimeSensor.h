@@ -1,0 +1,38 @@
+// VrmlNodeTimeSensor: a TimeSensor — a clock that runs between startTime and stopTime (or for one
+// or more cycles) and sends cycleTime, fraction_changed, isActive and time as world time passes.
+#pragma once
+
+#include "VrmlNode.h"
+
+class VrmlNodeTimeSensor : public VrmlNode {
+public:
+    VrmlNodeTimeSensor(const VrmlNodeType& type, VrmlScene* scene);
+
+    bool isDrawn() const override { return false; }
+    bool isActive() const { return active_; }
+
+    // Registers with the scene's engine as a time-dependent node.
+    void addToScene(VrmlScene* scene, const std::string& relativeUrl) override;
+    void removeFromScene() override;
+    // One step of the clock: activation, fraction and cycle events, and the end of the run.
+    void updateTime(double now) override;
+
+protected:
+    void exposedFieldIn(int index, double timeStamp, const VrmlField& value) override;
+
+private:
+    double cycleInterval() const;
+    bool enabled() const;
+    bool loop() const;
+    double startTime() const;
+    double stopTime() const;
+    // The fraction sent at time t: the fractional part of the cycles run, 1 at a cycle's end.
+    double fractionAt(double t) const;
+    void activate(double now);
+    void deactivate(double now, double endTime);
+
+    int cycleInterval_, enabled_, loop_, startTime_, stopTime_;
+    int cycleTime_, fractionChanged_, isActive_, time_;
+    bool active_ = false;
+    double cycleStart_ = 0.0;   // start of the cycle under way
+};

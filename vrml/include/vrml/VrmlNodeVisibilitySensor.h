@@ -1,0 +1,28 @@
+// VrmlNodeVisibilitySensor: a VisibilitySensor — tells when its box becomes visible or hidden.
+// The renderer decides visibility and reports it each frame.
+#pragma once
+
+#include "VrmlNode.h"
+
+class VrmlNodeVisibilitySensor : public VrmlNode {
+public:
+    VrmlNodeVisibilitySensor(const VrmlNodeType& type, VrmlScene* scene);
+
+    bool isDrawn() const override { return false; }
+    bool isActive() const { return active_; }
+    bool isEnabled() const;
+    const float* center() const;
+    const float* size() const;
+
+    // Whether any part of the box is visible at time t: sends isActive with enterTime or exitTime
+    // when that changes. Ignored while disabled.
+    void setVisible(double t, bool visible);
+
+protected:
+    void exposedFieldIn(int index, double timeStamp, const VrmlField& value) override;
+
+private:
+    int center_, enabled_, size_;
+    int enterTime_, exitTime_, isActive_;
+    bool active_ = false;
+};

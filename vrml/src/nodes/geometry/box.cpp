@@ -1,0 +1,15 @@
+// Box: an axis-aligned box centred at the origin.
+#include "Geometry.h"
+#include "../../core/InterfaceTable.h"
+
+namespace vrml::detail {
+
+VrmlNodeTypePtr boxType() {
+    using enum Access;
+    using enum VrmlField::VrmlFieldType;
+    return makeNodeType("Box", {
+        {Field,  SFVEC3F,  "size", "2 2 2"},
+    }, factoryOf<VrmlNode>());
+}
+
+}  // namespace vrml::detail

@@ -1,0 +1,21 @@
+// IndexedLineSet: polylines over indexed coordinates.
+#include "Geometry.h"
+#include "../../core/InterfaceTable.h"
+
+namespace vrml::detail {
+
+VrmlNodeTypePtr indexedLineSetType() {
+    using enum Access;
+    using enum VrmlField::VrmlFieldType;
+    return makeNodeType("IndexedLineSet", {
+        {EventIn,       MFINT32,  "set_colorIndex"},
+        {EventIn,       MFINT32,  "set_coordIndex"},
+        {ExposedField,  SFNODE,   "color", "NULL"},
+        {ExposedField,  SFNODE,   "coord", "NULL"},
+        {Field,         MFINT32,  "colorIndex", "[]"},
+        {Field,         SFBOOL,   "colorPerVertex", "TRUE"},
+        {Field,         MFINT32,  "coordIndex", "[]"},
+    }, factoryOf<VrmlNode>());
+}
+
+}  // namespace vrml::detail

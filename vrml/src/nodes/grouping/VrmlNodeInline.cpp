@@ -1,0 +1,34 @@
+// Inline: holds the nodes the scene loaded from its URL; a new URL forgets them.
+#include "vrml/VrmlNodeInline.h"
+
+#include "../../core/InterfaceTable.h"
+
+VrmlNodeInline::VrmlNodeInline(const VrmlNodeType& type, VrmlScene* scene)
+    : VrmlNode(type, scene), url_(vrml::detail::requireEntry(type, "url")) {}
+
+const VrmlMFString& VrmlNodeInline::url() const { return fieldAs<VrmlMFString>(url_); }
+
+void VrmlNodeInline::setLoadedChildren(std::vector<VrmlNodePtr> nodes, bool loaded) {
+    loadedChildren_ = std::move(nodes);
+    loaded_ = loaded;
+    for (const VrmlNodePtr& n : loadedChildren_) attachChild(n);
+    setModified();
+}
+
+void VrmlNodeInline::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const {
+    VrmlNode::forEachChild(fn);
+    const std::vector<VrmlNodePtr> nodes = loadedChildren_;
+    for (const VrmlNodePtr& n : nodes)
+        if (n) fn(n);
+}
+
+VrmlNodePtr VrmlNodeInline::cloneNode(VrmlScene* scene) const {
+    return VrmlNode::cloneNode(scene);   // a copy loads its own world
+}
+
+void VrmlNodeInline::onFieldChanged(int index) {
+    if (index == url_ && loaded_) {
+        loadedChildren_.clear();
+        loaded_ = false;
+    }
+}

@@ -1,0 +1,17 @@
+// WorldInfo: the world's title and other information, never drawn.
+#include "Info.h"
+#include "../../core/UndrawnNode.h"
+#include "../../core/InterfaceTable.h"
+
+namespace vrml::detail {
+
+VrmlNodeTypePtr worldInfoType() {
+    using enum Access;
+    using enum VrmlField::VrmlFieldType;
+    return makeNodeType("WorldInfo", {
+        {Field,  MFSTRING,  "info", "[]"},
+        {Field,  SFSTRING,  "title", "\"\""},
+    }, factoryOf<vrml::detail::UndrawnNode>());
+}
+
+}  // namespace vrml::detail

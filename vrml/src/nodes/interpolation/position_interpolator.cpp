@@ -1,0 +1,36 @@
+// PositionInterpolator: 3-D vectors interpolated linearly between keys.
+#include "Interpolation.h"
+#include "Interpolators.h"
+#include "../../core/InterfaceTable.h"
+
+#include "vrml/VrmlSField.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vrml::detail {
+
+VrmlNodeTypePtr positionInterpolatorType() {
+    using enum Access;
+    using enum VrmlField::VrmlFieldType;
+    return makeNodeType("PositionInterpolator", {
+        {EventIn,       SFFLOAT,  "set_fraction"},
+        {ExposedField,  MFFLOAT,  "key", "[]"},
+        {ExposedField,  MFVEC3F,  "keyValue", "[]"},
+        {EventOut,      SFVEC3F,  "value_changed"},
+    }, factoryOf<VrmlNodePositionInterpolator>());
+}
+
+}  // namespace vrml::detail
+
+void VrmlNodePositionInterpolator::interpolate(float f, double timeStamp) {
+    const auto& values = keyValues<VrmlMFVec3f>();
+    Span s;
+    if (!locate(keys(), values.size(), f, s)) return;
+    float out[3];
+    if (s.t == 0.0f)
+        std::copy_n(values[s.index], 3, out);
+    else
+        vrml::detail::lerp(values[s.index], values[s.index + 1], s.t, 3, out);
+    sendValue(timeStamp, VrmlSFVec3f(out[0], out[1], out[2]));
+}

@@ -1,0 +1,16 @@
+// Shape: a geometry drawn with an appearance.
+#include "Shape.h"
+#include "../../core/InterfaceTable.h"
+
+namespace vrml::detail {
+
+VrmlNodeTypePtr shapeType() {
+    using enum Access;
+    using enum VrmlField::VrmlFieldType;
+    return makeNodeType("Shape", {
+        {ExposedField,  SFNODE,  "appearance", "NULL"},
+        {ExposedField,  SFNODE,  "geometry", "NULL"},
+    }, factoryOf<VrmlNode>());
+}
+
+}  // namespace vrml::detail
