@@ -34,6 +34,9 @@ public:
     // Reads the file again (keeping time, recording settings and viewers); false on failure, with
     // the scene as it was.
     bool reload();
+    bool isLoaded() const { return loaded_; }
+    // Warnings the last successful read gave (unknown node types, missing files, ...).
+    int loadWarnings() const { return loadWarnings_; }
 
     Doc2* urlDoc() { return &doc_; }
     const Doc2* urlDoc() const { return &doc_; }
@@ -51,7 +54,11 @@ public:
     bool save(const std::string& fileName);   // atomically: temporary file renamed into place
     void save(std::ostream& out);
     void saveSimpleChain(std::ostream& out);
+    // Writes the recorded animation (docs/recording.md) to the expanded record file name,
+    // atomically; false when it cannot be written.
     bool saveRecord();
+    // The name saveRecord writes to now: getRecordFileName() with "%f" and "%n" expanded.
+    std::string expandedRecordFileName();
 
     // Time and updates.
     double getTime() const;
@@ -99,8 +106,16 @@ public:
     const std::string& getRecordFileName();
     void setRecordFileName(const std::string& name);
     void logChange(const std::string& nodeName, const std::string& fieldName, const VrmlField& value);
+    VrmlRecorder& recorder() { return *recorder_; }
 
 private:
+    struct World;
+    std::unique_ptr<World> readWorld();
+    void install(std::unique_ptr<World> world);
+    void applyTime(double t);
+    void bindFirstBindables();
+    void refreshViewpoints() const;
+
     Doc2 doc_;
     int openCount_ = 0;
     std::string description_;
@@ -111,4 +126,12 @@ private:
     std::unique_ptr<VrmlRecorder> recorder_;
     std::vector<Viewer*> viewers_;
     Viewer* primaryViewer_ = nullptr;
+    std::string localCopy_;
+    bool loaded_ = false;
+    int loadWarnings_ = 0;
+    bool realTimeSynced_ = false;
+    double wallBase_ = 0.0;      // wall-clock time when free-running time started
+    double timeBase_ = 0.0;      // world time then
+    mutable bool viewpointsStale_ = true;
+    mutable std::vector<std::weak_ptr<VrmlNode>> viewpoints_;  // Viewpoint nodes in file order
 };

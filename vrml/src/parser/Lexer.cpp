@@ -153,7 +153,7 @@ bool readInteger(const char* s, const char* end, long long& value, const char*& 
 
 }  // namespace
 
-std::int32_t Lexer::readInt32(const char* what)
+std::int32_t Lexer::readInt32Slow(const char* what)
 {
     skipSpace();
     long long v = 0;

@@ -73,7 +73,18 @@ public:
         return readFloatSlow(what);
     }
     double readDouble(const char* what);
-    std::int32_t readInt32(const char* what);
+    std::int32_t readInt32(const char* what)
+    {
+        skipSpace();
+        const char* s = p_;
+        if (s < end_ && ((*s >= '0' && *s <= '9') || *s == '-')) {
+            std::int32_t v;
+            auto r = std::from_chars(s, end_, v);
+            // Hexadecimal ("0x..") and anything glued to the digits take the careful path.
+            if (r.ec == std::errc() && (r.ptr == end_ || !isNumberGlue(*r.ptr))) { p_ = r.ptr; return v; }
+        }
+        return readInt32Slow(what);
+    }
     std::uint32_t readPixel(const char* what);   // decimal or hexadecimal, up to 32 bits
     bool readBool(const char* what);
     std::string readString(const char* what);
@@ -83,8 +94,18 @@ public:
     // Skips any single token (identifier, number, string or punctuation character).
     void skipToken();
 
+    // A place in the text to come back to (looking ahead more than one token).
+    struct Mark {
+        const char* p;
+        const char* lineStart;
+        int line;
+    };
+    Mark mark() const { return {p_, lineStart_, line_}; }
+    void reset(const Mark& m) { p_ = m.p; lineStart_ = m.lineStart; line_ = m.line; }
+
     // The rest of the text, for messages about where parsing stopped.
     std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+    std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
 
 private:
     // from_chars takes "-inf"/"-nan" and a lone sign; only real numbers are numbers here.
@@ -94,6 +115,8 @@ private:
         return s + 1 < end_ && ((s[1] >= '0' && s[1] <= '9') || s[1] == '.');
     }
     float readFloatSlow(const char* what);
+    std::int32_t readInt32Slow(const char* what);
+    static bool isNumberGlue(char c) { return c == '.' || c == 'x' || c == 'X' || c == 'e' || c == 'E' || (c >= '0' && c <= '9'); }
     std::string describeNext();
     void checkUtf8(const char* from, const char* to, SourcePosition at, const char* what) const;
 

@@ -16,7 +16,6 @@ Viewer::~Viewer()
 void Viewer::setScene(VrmlScene* scene)
 {
     if (scene == scene_) return;
-    if (scene_) scene_->removeViewer(this);
-    scene_ = scene;
-    if (scene_) scene_->addViewer(this);
+    if (VrmlScene* old = scene_) old->removeViewer(this);
+    if (scene) scene->addViewer(this);   // sets scene_
 }

@@ -1,0 +1,54 @@
+// LoadContext: what one world load shares across its documents (the world file, its EXTERNPROTO
+// files and inlined files): the scene, the chain of documents being read, limits, and which
+// problems were already reported.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class VrmlScene;
+class VrmlNodeType;
+class VrmlNamespace;
+
+namespace vrml::detail {
+
+// Limits against hostile input.
+constexpr int kMaxNodeDepth = 200;         // nodes nested in node fields (and PROTO bodies)
+constexpr int kMaxDocumentDepth = 16;      // Inline and EXTERNPROTO files within each other
+constexpr std::size_t kMinNodeBudget = 2'000'000;  // nodes a load may create, at least
+constexpr std::size_t kNodesPerInputByte = 4;      // ... and at most this many per byte read
+
+struct LoadContext {
+    VrmlScene* scene = nullptr;
+    // Addresses of the documents being read, outermost first (cycle detection).
+    std::vector<std::string> documents;
+    // Node types and "Type.field" names already reported as unknown (reported once per load).
+    std::set<std::string> reportedTypes;
+    std::set<std::string> reportedFields;
+    // Nodes created so far (PROTO instances count their whole body) and the limit.
+    std::size_t nodesCreated = 0;
+    std::size_t bytesRead = 0;
+    // Nodes that one instance of a PROTO type creates (its body, nested instances included).
+    std::unordered_map<const VrmlNodeType*, std::size_t> instanceSize;
+    // Inline files are read after the document that holds them (off for PROTO-only reads).
+    bool loadInlines = true;
+    int warnings = 0;
+
+    std::size_t nodeBudget() const
+    {
+        const std::size_t byBytes = bytesRead * kNodesPerInputByte;
+        return byBytes > kMinNodeBudget ? byBytes : kMinNodeBudget;
+    }
+    bool isBeingRead(const std::string& address) const
+    {
+        for (const auto& d : documents)
+            if (d == address) return true;
+        return false;
+    }
+};
+
+}  // namespace vrml::detail
