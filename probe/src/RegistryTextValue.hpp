@@ -3,6 +3,7 @@
 
 #include "WineRegistry.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,6 +2,8 @@
 
 #include "RegistryTextValue.hpp"
 
+#include <algorithm>
+
 namespace plugprobe {
 
 namespace {

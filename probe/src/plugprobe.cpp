@@ -8,8 +8,7 @@
 #include "WineRegistry.hpp"
 #include "qlx.h"
 
-extern "C" QLX_API void qlxFunction(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]) {
-    (void)prhs;
+extern "C" QLX_API void qlxFunction(int nlhs, qaArray* plhs[], int nrhs, const qaArray* /*prhs*/[]) {
     if (nrhs > 0) qlxErrMsgIdAndTxt("VR:invalidinarg", "No input arguments allowed.");
     if (nlhs > 3) qlxErrMsgIdAndTxt("VR:invalidoutarg", "Maximum of three output arguments allowed.");
 
