@@ -35,4 +35,5 @@ private:
     int cycleTime_, fractionChanged_, isActive_, time_;
     bool active_ = false;
     double cycleStart_ = 0.0;   // start of the cycle under way
+    double loopEnd_ = -1.0;     // end of the last cycle after loop turned FALSE while active
 };

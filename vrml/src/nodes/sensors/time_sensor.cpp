@@ -73,6 +73,7 @@ double VrmlNodeTimeSensor::fractionAt(double t) const {
 
 void VrmlNodeTimeSensor::activate(double now) {
     active_ = true;
+    loopEnd_ = -1.0;
     const double interval = cycleInterval();
     cycleStart_ = startTime() + std::floor((now - startTime()) / interval) * interval;
     emit(isActive_, now, VrmlSFBool(true));
@@ -103,7 +104,7 @@ void VrmlNodeTimeSensor::updateTime(double now) {
     double end = -1.0;
     if (stop > start && now >= stop) end = stop;
     if (!loop()) {
-        const double cycleEnd = cycleStart_ + interval;
+        const double cycleEnd = loopEnd_ >= 0 ? loopEnd_ : cycleStart_ + interval;
         if (now >= cycleEnd && (end < 0 || cycleEnd < end)) end = cycleEnd;
     }
     if (end >= 0) {
@@ -125,6 +126,11 @@ void VrmlNodeTimeSensor::exposedFieldIn(int index, double timeStamp, const VrmlF
         if (index == stopTime_ && static_cast<const VrmlSFTime&>(value).get() <= startTime()) return;
     }
     VrmlNode::exposedFieldIn(index, timeStamp, value);
+    if (index == loop_ && active_) {
+        // Looping stops at the end of the cycle under way at the time of the change.
+        const double interval = cycleInterval();
+        loopEnd_ = loop() ? -1.0 : startTime() + (std::floor((timeStamp - startTime()) / interval) + 1) * interval;
+    }
     if (index == enabled_ && active_ && !enabled()) {
         active_ = false;
         emit(isActive_, timeStamp, VrmlSFBool(false));

@@ -1,0 +1,225 @@
+// Node basics: values from the type's table, field and event lookups, names, node fields in host
+// and stream form, cloning, Script interfaces.
+#include "NodeTestWorld.h"
+
+#include "vrml/StreamReader.h"
+#include "vrml/StreamWriter.h"
+#include "vrml/VrmlNamespace.h"
+#include "vrml/VrmlNodeGroup.h"
+#include "vrml/VrmlNodeScript.h"
+#include "vrml/VrmlNodeType.h"
+#include "vrml/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace vrml::test;
+
+namespace {
+
+constexpr int kCell = 1, kChar = 4, kDouble = 6;
+
+VrmlNodePtr make(const char* type) {
+    const VrmlNodeTypePtr* t = VrmlNodeTypeRegistry::builtins().find(type);
+    return t ? (*t)->newNode() : nullptr;
+}
+
+TEST(NodeCore, NewNodesStartAtTheirOwnCopyOfTheDefaults) {
+    VrmlNodePtr a = make("Transform"), b = make("Transform");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->setField("translation", VrmlSFVec3f(1, 2, 3)));
+    EXPECT_TRUE(fieldAs<VrmlSFVec3f>(*b, "translation").equals(VrmlSFVec3f(0, 0, 0)));
+    EXPECT_TRUE(fieldAs<VrmlSFVec3f>(*a, "translation").equals(VrmlSFVec3f(1, 2, 3)));
+    EXPECT_TRUE(a->nodeType().defaultValue("translation")->equals(VrmlSFVec3f(0, 0, 0)));
+}
+
+TEST(NodeCore, LookupsFollowTheInterface) {
+    VrmlNodePtr ts = make("TimeSensor");
+    EXPECT_EQ(ts->hasField("cycleInterval"), VrmlField::SFTIME);
+    EXPECT_EQ(ts->hasField("isActive"), 0);
+    EXPECT_EQ(ts->hasEventIn("set_startTime"), VrmlField::SFTIME);
+    EXPECT_EQ(ts->hasEventIn("isActive"), 0);
+    EXPECT_EQ(ts->hasEventOut("isActive"), VrmlField::SFBOOL);
+    EXPECT_EQ(ts->getField("isActive"), nullptr);
+    ASSERT_NE(ts->getEventOut("isActive"), nullptr);
+    EXPECT_EQ(ts->getEventOut("loop_changed"), ts->getField("loop"));
+    EXPECT_EQ(ts->getEventOut("nonsense"), nullptr);
+    // Wrong types and names are refused and leave the value alone.
+    EXPECT_FALSE(ts->setField("loop", VrmlSFFloat(1)));
+    EXPECT_FALSE(ts->setField("isActive", VrmlSFBool(true)));
+    EXPECT_FALSE(ts->setField("nonsense", VrmlSFBool(true)));
+    EXPECT_FALSE(fieldAs<VrmlSFBool>(*ts, "loop").get());
+}
+
+TEST(NodeCore, NamesLiveInTheNamespace) {
+    VrmlNamespace ns;
+    VrmlNodePtr a = make("Group"), b = make("Group");
+    a->setName("A", &ns);
+    b->setName("B", &ns);
+    EXPECT_EQ(ns.findNode("A"), a);
+    a->setName("C", &ns);   // renaming drops the old name
+    EXPECT_EQ(ns.findNode("A"), nullptr);
+    EXPECT_EQ(ns.findNode("C"), a);
+    ASSERT_EQ(ns.nodes().size(), 2u);
+    EXPECT_EQ(ns.nodes()[0], b);
+    b.reset();   // names do not keep nodes alive
+    EXPECT_EQ(ns.findNode("B"), nullptr);
+    EXPECT_EQ(ns.nodes().size(), 1u);
+    EXPECT_EQ(ns.findType("Transform")->getName(), "Transform");
+    EXPECT_EQ(ns.findType("Nonsense"), nullptr);
+}
+
+const char* kNodeWorld = R"(
+DEF ROOT Group { children [
+  DEF A Transform { }
+  DEF B Shape { geometry DEF BOX Box { } }
+  Transform { }
+] }
+)";
+
+TEST(NodeCore, NodeFieldsReadAsNames) {
+    auto scene = openWorld(kNodeWorld);
+    VrmlNode& root = nodeOf(*scene, "ROOT");
+    const VrmlField* children = root.getField("children");
+    int cls = 0;
+    std::size_t rows = 0, cols = 0;
+    children->getExtValueType(&cls, &rows, &cols);
+    EXPECT_EQ(cls, kCell);
+    EXPECT_EQ(rows, 3u);
+    EXPECT_EQ(cols, 1u);
+    const char* const* names = nullptr;
+    ASSERT_TRUE(children->getExtValue(kCell, &names));
+    EXPECT_STREQ(names[0], "A");
+    EXPECT_STREQ(names[1], "B");
+    EXPECT_STREQ(names[2], "");   // unnamed
+    const VrmlField* geometry = nodeOf(*scene, "B").getField("geometry");
+    const char* text = nullptr;
+    ASSERT_TRUE(geometry->getExtValue(kChar, &text));
+    EXPECT_STREQ(text, "BOX");
+    EXPECT_FALSE(geometry->getExtValue(kDouble, &text));
+}
+
+TEST(NodeCore, NodeFieldsAreWrittenByName) {
+    auto scene = openWorld(kNodeWorld);
+    VrmlNode& a = nodeOf(*scene, "A");
+    VrmlField* children = a.getField("children");
+    const char* two[] = {"B", "BOX"};
+    ASSERT_TRUE(children->setExtValue(kCell, 2, 1, two));
+    EXPECT_EQ(static_cast<VrmlMFNode*>(children)->size(), 2u);
+    EXPECT_EQ(static_cast<VrmlMFNode*>(children)->get()[1], scene->findNode("BOX"));
+    // Unknown names, the node itself and its ancestors are refused; the value stays.
+    for (const char* bad : {"NOPE", "A", "ROOT"}) {
+        const char* one[] = {bad};
+        EXPECT_FALSE(children->setExtValue(kCell, 1, 1, one)) << bad;
+        EXPECT_FALSE(children->setExtValue(kChar, 1, std::strlen(bad), bad)) << bad;
+        EXPECT_EQ(static_cast<VrmlMFNode*>(children)->size(), 2u);
+    }
+    EXPECT_FALSE(children->setExtValue(kDouble, 1, 1, nullptr));
+    // An empty cell clears.
+    ASSERT_TRUE(children->setExtValue(kCell, 0, 0, nullptr));
+    EXPECT_EQ(static_cast<VrmlMFNode*>(children)->size(), 0u);
+    // SFNode: a name sets, "" clears (the namespace does not keep nodes alive, so hold on to it).
+    const VrmlNodePtr box = scene->findNode("BOX");
+    VrmlField* geometry = nodeOf(*scene, "B").getField("geometry");
+    ASSERT_TRUE(geometry->setExtValue(kChar, 1, 0, ""));
+    EXPECT_EQ(static_cast<VrmlSFNode*>(geometry)->get(), nullptr);
+    ASSERT_TRUE(geometry->setExtValue(kChar, 1, 3, "BOX"));
+    EXPECT_EQ(static_cast<VrmlSFNode*>(geometry)->get(), box);
+    // A free value (not held by a node of a world) accepts only clearing.
+    VrmlSFNode free;
+    EXPECT_FALSE(free.setExtValue(kChar, 1, 3, "BOX"));
+    EXPECT_TRUE(free.setExtValue(kChar, 1, 0, ""));
+}
+
+TEST(NodeCore, NodeFieldsSerializeAsNames) {
+    auto scene = openWorld(kNodeWorld);
+    VrmlNode& root = nodeOf(*scene, "ROOT");
+    StreamWriter out;
+    root.getField("children")->serialize(out);
+    VrmlField* target = nodeOf(*scene, "A").getField("children");
+    // Every truncation fails cleanly and leaves the value; the whole message reads back, except
+    // that it names an unnamed node ("") which a stream cannot resolve.
+    const auto& bytes = out.data();
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        StreamReader in(bytes.data(), n);
+        EXPECT_FALSE(target->readSerialized(in)) << n;
+        EXPECT_EQ(static_cast<VrmlMFNode*>(target)->size(), 0u);
+    }
+    StreamWriter named;
+    named.WriteUInt32(2);
+    named.WriteString("B");
+    named.WriteString("BOX");
+    StreamReader in(named.data().data(), named.size());
+    ASSERT_TRUE(target->readSerialized(in));
+    EXPECT_EQ(static_cast<VrmlMFNode*>(target)->get()[0], scene->findNode("B"));
+    // A hostile count larger than the data is refused before anything is allocated.
+    StreamWriter hostile;
+    hostile.WriteUInt32(0xFFFFFFFFu);
+    StreamReader hin(hostile.data().data(), hostile.size());
+    EXPECT_FALSE(target->readSerialized(hin));
+}
+
+TEST(NodeCore, CloneTreeKeepsSharingAndRoutes) {
+    auto scene = openWorld(R"(
+DEF G Group { children [
+  DEF T Transform { children [ DEF S Shape { } ] }
+  Transform { children USE S }
+  DEF P PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 1 1 ] }
+] }
+ROUTE P.value_changed TO T.set_translation
+)");
+    VrmlNode& g = nodeOf(*scene, "G");
+    VrmlNode::CloneMap map;
+    VrmlNodePtr copy = g.cloneTree(map, nullptr);
+    VrmlNode::cloneRoutes(map);
+    ASSERT_TRUE(copy);
+    const auto& kids = fieldAs<VrmlMFNode>(*copy, "children").get();
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_NE(kids[0], scene->findNode("T"));
+    const VrmlNodePtr s1 = fieldAs<VrmlMFNode>(*kids[0], "children").get()[0];
+    const VrmlNodePtr s2 = fieldAs<VrmlMFNode>(*kids[1], "children").get()[0];
+    EXPECT_EQ(s1, s2);   // USE shared in the copy too
+    EXPECT_NE(s1, scene->findNode("S"));
+    EXPECT_EQ(s1->name(), "S");
+    ASSERT_EQ(kids[2]->routes().size(), 1u);
+    EXPECT_EQ(kids[2]->routes()[0].toNode.lock(), kids[0]);
+}
+
+TEST(NodeCore, ScriptKeepsItsDeclaredInterfaceAndEvents) {
+    auto scene = openWorld(R"(
+DEF S Script {
+  url "javascript: function set_x(v) { }"
+  eventIn SFFloat set_x
+  field SFInt32 count 7
+  field SFNode other NULL
+  eventOut SFVec3f out
+}
+DEF P ScalarInterpolator { key [ 0 1 ] keyValue [ 0 10 ] }
+ROUTE P.value_changed TO S.set_x
+)");
+    VrmlNode& node = nodeOf(*scene, "S");
+    VrmlNodeScript* s = node.toScript();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->scriptEventIns().size(), 1u);
+    EXPECT_EQ(s->scriptFields().size(), 2u);
+    EXPECT_EQ(s->scriptEventOuts().size(), 1u);
+    EXPECT_EQ(node.hasEventIn("set_x"), VrmlField::SFFLOAT);
+    EXPECT_EQ(node.hasField("count"), VrmlField::SFINT32);
+    EXPECT_EQ(node.hasEventOut("out"), VrmlField::SFVEC3F);
+    EXPECT_EQ(node.hasField("url"), VrmlField::MFSTRING);
+    EXPECT_EQ(fieldAs<VrmlSFInt32>(node, "count").get(), 7);
+    EXPECT_FALSE(s->addField("count", VrmlField::SFINT32));   // taken
+    EXPECT_FALSE(s->addEventIn("url", VrmlField::MFSTRING));   // the type's own
+    EXPECT_EQ(s->scriptValue("set_x"), nullptr);
+    nodeOf(*scene, "P").eventIn(1.0, "set_fraction", VrmlSFFloat(0.25f));
+    EXPECT_EQ(s->eventInCount("set_x"), 1);
+    ASSERT_NE(s->scriptValue("set_x"), nullptr);
+    EXPECT_FLOAT_EQ(static_cast<const VrmlSFFloat*>(s->scriptValue("set_x"))->get(), 2.5f);
+    // A copy has the same declarations and values.
+    VrmlNodePtr copy = node.cloneNode(nullptr);
+    EXPECT_EQ(copy->toScript()->scriptInterface().size(), 4u);
+    EXPECT_EQ(fieldAs<VrmlSFInt32>(*copy, "count").get(), 7);
+}
+
+}  // namespace
