@@ -275,4 +275,26 @@ TEST_F(LifecycleTest, UnloadCleansUpAndAReloadStartsAfresh) {
     EXPECT_EQ(wxApp::GetInstance(), nullptr);
 }
 
+// A host may end its process without Cleanup and without unloading the module: exit then must
+// not tear down the module's state behind the libraries it uses.
+TEST(LifecycleExitTest, ProcessExitWithoutCleanupIsClean) {
+    REQUIRE_DISPLAY();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static auto kept = qlx::Module::load(tarnviewtest::tarnviewPath());  // never unloaded
+            const Args settings = Args{"Initialize"}.emptyStruct();
+            const auto view = settings.view();
+            kept->call(0, view);
+            const Args load = Args{"LMT3LoadScene"}.text("never-opened.wrl");
+            const auto loadView = load.view();
+            try {
+                kept->call(0, loadView);  // a World to be left behind, where this build has worlds
+            } catch (const qlx::HostError&) {
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
