@@ -302,22 +302,22 @@ TEST_F(CommandDispatchTest, ArgumentCountIsReportedBeforeTypes) {
 TEST_F(CommandDispatchTest, FirstArgumentOfAWrongTypeIsNamed) {
     for (const auto& row : expectedTable) {
         if (row.arguments == nullptr) continue;
-        const std::string_view spec(row.arguments);
-        for (std::size_t wrong = 0; wrong < spec.size(); ++wrong) {
-            if (typeNameOf(spec[wrong]) == nullptr) continue;
+        const std::string_view letters(row.arguments);
+        for (std::size_t wrong = 0; wrong < letters.size(); ++wrong) {
+            if (typeNameOf(letters[wrong]) == nullptr) continue;
             SCOPED_TRACE(std::string(row.name) + " argument " + std::to_string(wrong + 2));
             // The argument at `wrong` fails, and so does every later tested one: only the first counts.
             Args args{row.name};
-            for (std::size_t i = 0; i < spec.size(); ++i) {
+            for (std::size_t i = 0; i < letters.size(); ++i) {
                 if (i < wrong)
-                    addValid(args, spec[i]);
+                    addValid(args, letters[i]);
                 else
-                    addInvalid(args, spec[i]);
+                    addInvalid(args, letters[i]);
             }
             const Raised raised = tarnview.raised(row.maxResults, args);
             EXPECT_EQ(raised.identifier, "VR:invalidinarg");
             EXPECT_EQ(raised.message,
-                      "Argument #" + std::to_string(wrong + 2) + " must be a " + typeNameOf(spec[wrong]) + ".");
+                      "Argument #" + std::to_string(wrong + 2) + " must be a " + typeNameOf(letters[wrong]) + ".");
         }
     }
 }
