@@ -91,7 +91,7 @@ void loadInlines(const std::vector<VrmlNodePtr>& roots, const Doc2& relativeTo, 
             Doc2 target(url, &relativeTo);
             const std::string address = target.urlWithoutModifier();
             if (target.urlProtocol() != "file") {
-                problems += "'" + url + "' is not a local file; ";
+                problems += describeUnreachable(url, target.urlProtocol()) + "; ";
                 continue;
             }
             const std::string local = target.localName();
@@ -113,7 +113,7 @@ void loadInlines(const std::vector<VrmlNodePtr>& roots, const Doc2& relativeTo, 
                 loaded = true;
                 break;
             } catch (const std::exception& e) {
-                theSystem->error("%s", e.what());
+                theSystem->warn("%s", e.what());
                 problems += "'" + url + "' could not be read; ";
             }
         }

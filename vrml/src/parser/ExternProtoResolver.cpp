@@ -75,7 +75,7 @@ bool resolveExternProto(VrmlNodeType& type, const Doc2& document, LoadContext& c
         }
         Doc2 target(url, &document);
         if (target.urlProtocol() != "file") {
-            problem += "'" + url + "' is not a local file; ";
+            problem += describeUnreachable(url, target.urlProtocol()) + "; ";
             continue;
         }
         const std::string address = target.urlWithoutModifier();
@@ -100,7 +100,7 @@ bool resolveExternProto(VrmlNodeType& type, const Doc2& document, LoadContext& c
             parsed = loadDocument(Doc2(address), context);
         } catch (const std::exception& e) {
             context.loadInlines = inlines;
-            theSystem->error("%s", e.what());
+            theSystem->warn("%s", e.what());
             problem += "'" + url + "' could not be read; ";
             continue;
         }

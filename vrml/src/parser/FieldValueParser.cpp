@@ -14,11 +14,11 @@ namespace {
 template <typename Read>
 void readMultiple(Lexer& lexer, int width, const char* typeName, Read&& readOne)
 {
+    const SourcePosition open = lexer.here();
     if (!lexer.accept('[')) {
         for (int k = 0; k < width; ++k) readOne();
         return;
     }
-    const SourcePosition open = lexer.position();
     std::size_t scalars = 0;
     while (!lexer.accept(']')) {
         if (lexer.atEnd()) lexer.fail(open, std::string("This '[' of an ") + typeName + " value is never closed.");
@@ -26,7 +26,7 @@ void readMultiple(Lexer& lexer, int width, const char* typeName, Read&& readOne)
         ++scalars;
     }
     if (width > 1 && scalars % static_cast<std::size_t>(width) != 0)
-        lexer.fail(std::string("An ") + typeName + " value needs its numbers in groups of " + std::to_string(width) +
+        lexer.fail(open, std::string("An ") + typeName + " value needs its numbers in groups of " + std::to_string(width) +
                    "; this one has " + std::to_string(scalars) + ".");
 }
 
@@ -40,16 +40,17 @@ void readFloats(Lexer& lexer, MF& field, const char* typeName)
 
 void readImage(Lexer& lexer, VrmlSFImage& image)
 {
+    const SourcePosition at = lexer.here();
     const std::int32_t width = lexer.readInt32("the image width");
     const std::int32_t height = lexer.readInt32("the image height");
     const std::int32_t components = lexer.readInt32("the image component count");
-    if (width < 0 || height < 0) lexer.fail("An image cannot have a negative width or height.");
-    if (components < 0 || components > 4) lexer.fail("An image has 1 to 4 components per pixel.");
+    if (width < 0 || height < 0) lexer.fail(at, "An image cannot have a negative width or height.");
+    if (components < 0 || components > 4) lexer.fail(at, "An image has 1 to 4 components per pixel.");
     const std::uint64_t pixelCount = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (pixelCount > 0 && components == 0) lexer.fail("An image with pixels needs 1 to 4 components per pixel.");
+    if (pixelCount > 0 && components == 0) lexer.fail(at, "An image with pixels needs 1 to 4 components per pixel.");
     // Every pixel takes at least two characters of text, so a larger count cannot be there.
     if (pixelCount > 0 && pixelCount > lexer.remaining() / 2 + 1)
-        lexer.fail("The image is " + std::to_string(width) + " x " + std::to_string(height) +
+        lexer.fail(at, "The image is " + std::to_string(width) + " x " + std::to_string(height) +
                    " pixels, more than the rest of the file holds.");
     std::vector<unsigned char> bytes;
     bytes.reserve(static_cast<std::size_t>(pixelCount) * static_cast<std::size_t>(components));
@@ -57,7 +58,7 @@ void readImage(Lexer& lexer, VrmlSFImage& image)
         const std::uint32_t pixel = lexer.readPixel("an image pixel");
         for (int k = components - 1; k >= 0; --k) bytes.push_back(static_cast<unsigned char>(pixel >> (8 * k)));
     }
-    if (!image.set(width, height, components, std::move(bytes))) lexer.fail("The image's sizes do not fit together.");
+    if (!image.set(width, height, components, std::move(bytes))) lexer.fail(at, "The image's sizes do not fit together.");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ public:
 
     const std::string& fileName() const { return fileName_; }
     SourcePosition position() const { return {line_, static_cast<int>(p_ - lineStart_) + 1}; }
+    // Where the next token starts.
+    SourcePosition here() { skipSpace(); return position(); }
     [[noreturn]] void fail(const std::string& message) const { fail(position(), message); }
     [[noreturn]] void fail(SourcePosition at, const std::string& message) const;
 
@@ -117,7 +119,11 @@ private:
     float readFloatSlow(const char* what);
     std::int32_t readInt32Slow(const char* what);
     static bool isNumberGlue(char c) { return c == '.' || c == 'x' || c == 'X' || c == 'e' || c == 'E' || (c >= '0' && c <= '9'); }
+public:
+    // Words for what comes next in the text ("'abc'", "the end of the file", ...), for messages.
     std::string describeNext();
+
+private:
     void checkUtf8(const char* from, const char* to, SourcePosition at, const char* what) const;
 
     const char* begin_;

@@ -51,4 +51,13 @@ struct LoadContext {
     }
 };
 
+// Why an address with this scheme is not read while loading (part of a warning).
+inline std::string describeUnreachable(const std::string& url, const std::string& protocol)
+{
+    if (protocol == "urn") return "'" + url + "' is a urn that cannot be resolved here";
+    if (protocol == "http" || protocol == "https" || protocol == "ftp")
+        return "'" + url + "' is remote, and remote files are not fetched while loading";
+    return "'" + url + "' is not a local file";
+}
+
 }  // namespace vrml::detail

@@ -163,11 +163,15 @@ VrmlField& VrmlParser::scratch(VrmlField::VrmlFieldType type)
 
 void VrmlParser::parseStatement(std::vector<VrmlNodePtr>* out)
 {
-    const SourcePosition at = lexer_.position();
+    const SourcePosition at = lexer_.here();
     const std::string_view word = lexer_.peekIdentifier();
     if (word == "PROTO" || word == "EXTERNPROTO" || word == "ROUTE") {
         lexer_.identifier("a statement");
         parseInsideStatement(word, at);
+        return;
+    }
+    if (word == "EXPORT" || word == "IMPORT") {
+        skipX3dStatement(word, at);
         return;
     }
     if (!lexer_.atIdentifier()) {
@@ -185,6 +189,21 @@ bool VrmlParser::parseInsideStatement(std::string_view keyword, SourcePosition a
     return true;
 }
 
+void VrmlParser::skipX3dStatement(std::string_view keyword, SourcePosition at)
+{
+    const std::string word(keyword);
+    lexer_.identifier("a statement");
+    if (context_.reportedTypes.insert(word).second)
+        warn(at, "The " + word + " statement is not VRML97; it is skipped.");
+    // EXPORT name [AS name] | IMPORT inline.name [AS name]
+    lexer_.identifier(word == "EXPORT" ? "a node name after EXPORT" : "an Inline name after IMPORT");
+    if (word == "IMPORT") {
+        lexer_.expect('.', "between the Inline name and the exported name");
+        lexer_.identifier("an exported name");
+    }
+    if (lexer_.acceptKeyword("AS")) lexer_.identifier("a name after AS");
+}
+
 VrmlNodePtr VrmlParser::parseNodeStatement()
 {
     if (lexer_.acceptKeyword("DEF")) {
@@ -192,7 +211,7 @@ VrmlNodePtr VrmlParser::parseNodeStatement()
         return parseNode(name);
     }
     if (lexer_.acceptKeyword("USE")) {
-        const SourcePosition at = lexer_.position();
+        const SourcePosition at = lexer_.here();
         const std::string_view name = lexer_.identifier("a name after USE");
         if (std::find(defining_.begin(), defining_.end(), name) != defining_.end())
             lexer_.fail(at, "USE '" + std::string(name) + "' inside the node it names would make the node contain itself.");
@@ -205,7 +224,7 @@ VrmlNodePtr VrmlParser::parseNodeStatement()
 
 VrmlNodePtr VrmlParser::parseNode(std::string_view defName)
 {
-    const SourcePosition at = lexer_.position();
+    const SourcePosition at = lexer_.here();
     const std::string_view typeName = lexer_.identifier("a node type");
     VrmlNodeTypePtr type = findType(typeName);
     if (!type) {
@@ -236,14 +255,13 @@ VrmlNodePtr VrmlParser::parseNode(std::string_view defName)
 
 void VrmlParser::parseNodeBody(VrmlNode& node)
 {
-    const SourcePosition open = lexer_.position();
+    const SourcePosition open = lexer_.here();
     if (!lexer_.accept('{'))
-        lexer_.fail("Expected '{' after the node type '" + node.nodeType().getName() + "', found " +
-                    (lexer_.atEnd() ? std::string("the end of the file") : "something else") + ".");
+        lexer_.fail("Expected '{' after the node type '" + node.nodeType().getName() + "', found " + lexer_.describeNext() + ".");
     VrmlNodeScript* script = node.toScript();
     while (!lexer_.accept('}')) {
         if (lexer_.atEnd()) lexer_.fail(open, "The body of this " + node.nodeType().getName() + " node is never closed.");
-        const SourcePosition at = lexer_.position();
+        const SourcePosition at = lexer_.here();
         const std::string_view name = lexer_.identifier("a field name or '}'");
         if (parseInsideStatement(name, at)) continue;
         if (script && isInterfaceKeyword(name)) {
@@ -298,12 +316,12 @@ void VrmlParser::parseNodeValue(VrmlField& field)
         return;
     }
     auto& list = static_cast<VrmlMFNode&>(field);
+    const SourcePosition open = lexer_.here();
     if (!lexer_.accept('[')) {
         if (lexer_.acceptKeyword("NULL")) return;
         if (VrmlNodePtr node = parseNodeStatement()) list.addNode(std::move(node));
         return;
     }
-    const SourcePosition open = lexer_.position();
     while (!lexer_.accept(']')) {
         if (lexer_.atEnd()) lexer_.fail(open, "This '[' of a node list is never closed.");
         if (!lexer_.atIdentifier()) lexer_.identifier("a node or ']'");
@@ -368,7 +386,7 @@ void VrmlParser::skipUnknownValue()
 void VrmlParser::parseScriptDeclaration(VrmlNodeScript& script, std::string_view keywordView, SourcePosition at)
 {
     const std::string keyword(keywordView);
-    const SourcePosition typeAt = lexer_.position();
+    const SourcePosition typeAt = lexer_.here();
     const std::string_view typeName = lexer_.identifier("a field type");
     const VrmlField::VrmlFieldType type = VrmlField::typeFromName(typeName);
     if (type == VrmlField::NO_FIELD) lexer_.fail(typeAt, "'" + std::string(typeName) + "' is not a VRML97 field type.");
@@ -396,16 +414,25 @@ void VrmlParser::parseIs(VrmlNode& node, std::string_view bodyName, SourcePositi
     const std::string interfaceName(lexer_.identifier("the name of a PROTO interface entry after IS"));
     if (protos_.empty()) lexer_.fail(at, "'IS' can only be used inside a PROTO body.");
     const ProtoFrame& frame = protos_.back();
+    const std::string connection = "'" + std::string(bodyName) + " IS " + interfaceName + "'";
     const VrmlNodeType::Entry* entry = frame.type->findEntry(interfaceName);
-    if (!entry)
-        lexer_.fail(at, "PROTO '" + frame.type->getName() + "' has no interface entry '" + interfaceName + "'.");
+    if (!entry) {
+        warn(at, "PROTO '" + frame.type->getName() + "' has no interface entry '" + interfaceName + "'; " + connection +
+                     " is ignored.");
+        return;
+    }
     VrmlNodeType::Access access{};
     int type = 0;
-    if (!bodyAccess(node, bodyName, access, type))
-        lexer_.fail(at, node.nodeType().getName() + " has no field or event '" + std::string(bodyName) + "'.");
-    if (type != entry->type)
-        lexer_.fail(at, "'" + std::string(bodyName) + "' is " + VrmlField::getTypeName(type) + " but '" + interfaceName +
-                            "' is " + VrmlField::getTypeName(entry->type) + "; IS needs the same type.");
+    if (!bodyAccess(node, bodyName, access, type)) {
+        warn(at, node.nodeType().getName() + " has no field or event '" + std::string(bodyName) + "'; " + connection +
+                     " is ignored.");
+        return;
+    }
+    if (type != entry->type) {
+        warn(at, connection + " connects " + VrmlField::getTypeName(type) + " to " + VrmlField::getTypeName(entry->type) +
+                     "; it is ignored.");
+        return;
+    }
     if (!isAllowed(access, entry->access))
         warn(at, std::string("The ") + VrmlNodeType::accessName(access) + " '" + std::string(bodyName) + "' cannot be IS " +
                      VrmlNodeType::accessName(entry->access) + " '" + interfaceName + "' in VRML97; connected anyway.");
@@ -417,7 +444,7 @@ void VrmlParser::parseRoute(SourcePosition at)
     const std::string fromName(lexer_.identifier("a node name after ROUTE"));
     lexer_.expect('.', "between the node name and the eventOut");
     const std::string fromEvent(lexer_.identifier("an eventOut name"));
-    if (!lexer_.acceptKeyword("TO")) lexer_.identifier("'TO'");
+    if (!lexer_.acceptKeyword("TO")) lexer_.fail(lexer_.here(), "Expected 'TO' in the ROUTE, found " + lexer_.describeNext() + ".");
     const std::string toName(lexer_.identifier("a node name after TO"));
     lexer_.expect('.', "between the node name and the eventIn");
     const std::string toEvent(lexer_.identifier("an eventIn name"));
@@ -452,22 +479,26 @@ void VrmlParser::parseRoute(SourcePosition at)
 
 void VrmlParser::parseInterface(VrmlNodeType& type, bool withValues)
 {
-    const SourcePosition open = lexer_.position();
+    const SourcePosition open = lexer_.here();
     lexer_.expect('[', "to open the interface list");
     while (!lexer_.accept(']')) {
         if (lexer_.atEnd()) lexer_.fail(open, "The interface list of '" + type.getName() + "' is never closed.");
-        const SourcePosition at = lexer_.position();
+        const SourcePosition at = lexer_.here();
         const std::string_view keyword = lexer_.identifier("eventIn, eventOut, field, exposedField or ']'");
         if (!isInterfaceKeyword(keyword))
             lexer_.fail(at, "Expected eventIn, eventOut, field, exposedField or ']', found '" + std::string(keyword) + "'.");
         const VrmlNodeType::Access access = accessOf(keyword);
-        const SourcePosition typeAt = lexer_.position();
+        const SourcePosition typeAt = lexer_.here();
         const std::string_view typeName = lexer_.identifier("a field type");
         const VrmlField::VrmlFieldType fieldType = VrmlField::typeFromName(typeName);
         if (fieldType == VrmlField::NO_FIELD) lexer_.fail(typeAt, "'" + std::string(typeName) + "' is not a VRML97 field type.");
         const std::string name(lexer_.identifier("the entry's name"));
-        if (type.hasInterface(name) || type.findEntry(name))
-            lexer_.fail(at, "'" + type.getName() + "' declares '" + name + "' twice.");
+        if (type.hasInterface(name) || type.findEntry(name)) {
+            warn(at, "'" + type.getName() + "' declares '" + name + "' twice; the second declaration is ignored.");
+            if (withValues && (access == VrmlNodeType::Access::Field || access == VrmlNodeType::Access::ExposedField))
+                parseValue(fieldType, name, type.getName());
+            continue;
+        }
         switch (access) {
         case VrmlNodeType::Access::EventIn:
             type.addEventIn(name, fieldType);
@@ -495,7 +526,7 @@ void VrmlParser::parseProto(SourcePosition at)
 
     auto definition = std::make_shared<VrmlProtoDefinition>();
     auto bodyScope = std::make_shared<VrmlNamespace>();
-    const SourcePosition open = lexer_.position();
+    const SourcePosition open = lexer_.here();
     lexer_.expect('{', "to open the PROTO's body");
 
     // The body has names of its own; what is being defined outside does not reach into it.
@@ -538,7 +569,7 @@ void VrmlParser::parseExternProto(SourcePosition at)
     auto type = std::make_shared<VrmlNodeType>(name, VrmlNodeProto::factory());
     parseInterface(*type, false);
     VrmlMFString urls;
-    const SourcePosition urlAt = lexer_.position();
+    const SourcePosition urlAt = lexer_.here();
     try {
         parseFieldValue(lexer_, urls);
     } catch (const ParseError& e) {

@@ -39,6 +39,7 @@ private:
 
     void checkHeader();
     void parseStatement(std::vector<VrmlNodePtr>* out);
+    void skipX3dStatement(std::string_view keyword, SourcePosition at);
     bool parseInsideStatement(std::string_view keyword, SourcePosition at);
     VrmlNodePtr parseNodeStatement();
     VrmlNodePtr parseNode(std::string_view defName);

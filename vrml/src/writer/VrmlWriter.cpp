@@ -195,13 +195,24 @@ void VrmlWriter::writeStandaloneNode(const VrmlNode& node, int indent)
 void VrmlWriter::writeScopeBody(const VrmlNamespace* types, const std::vector<const VrmlNode*>& roots,
                                 const VrmlProtoDefinition* proto, int indent)
 {
+    // Default node values of the PROTOs declared here belong to this scope and come first, so
+    // a USE in them (or of them) reads back to the same node.
+    std::vector<const VrmlNode*> all;
+    if (types) {
+        for (const auto& type : types->protoTypes()) {
+            if (type->isExternProto()) continue;
+            for (const auto& e : type->entries())
+                if (e.defaultValue) forEachNodeIn(*e.defaultValue, [&](const VrmlNode& n) { all.push_back(&n); });
+        }
+    }
+    all.insert(all.end(), roots.begin(), roots.end());
+    Scope scope;
+    scope.proto = proto;
+    prepareScope(scope, all);
+    scopes_.push_back(&scope);
     if (types) {
         for (const auto& type : types->protoTypes()) writeProtoDeclaration(*type, indent);
     }
-    Scope scope;
-    scope.proto = proto;
-    prepareScope(scope, roots);
-    scopes_.push_back(&scope);
     for (const VrmlNode* node : roots) {
         writeIndent(indent);
         writeNode(*node, indent);
@@ -241,14 +252,7 @@ void VrmlWriter::writeProtoDeclaration(const VrmlNodeType& type, int indent)
         if (!external && (e.access == Access::Field || e.access == Access::ExposedField)) {
             out_ << ' ';
             if (e.defaultValue) {
-                // Default node values form a scope of their own: no USE reaches into or out of them.
-                Scope values;
-                std::vector<const VrmlNode*> nodes;
-                forEachNodeIn(*e.defaultValue, [&](const VrmlNode& n) { nodes.push_back(&n); });
-                prepareScope(values, nodes);
-                scopes_.push_back(&values);
                 writeFieldValue(*e.defaultValue, indent + 1);
-                scopes_.pop_back();
             } else {
                 std::unique_ptr<VrmlField> empty = VrmlField::create(e.type);
                 writeFieldValue(*empty, indent + 1);
