@@ -78,7 +78,13 @@ private:
     void drain();
 
     double time_ = 0.0;
-    std::vector<std::weak_ptr<VrmlNode>> timeDependent_;
+    // The raw pointer is used only while the weak one has not expired (checked without locking:
+    // the engine and its nodes live on one thread, and a node acting on a tick only queues events).
+    struct TimeDependent {
+        VrmlNode* node;
+        std::weak_ptr<VrmlNode> alive;
+    };
+    std::vector<TimeDependent> timeDependent_;
     std::vector<Pending> queued_;      // future events, delivered by tick()
     std::deque<Pending> cascade_;      // events of the running cascade, FIFO
     std::uint64_t cascadeId_ = 0;

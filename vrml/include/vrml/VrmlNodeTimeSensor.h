@@ -36,4 +36,6 @@ private:
     bool active_ = false;
     double cycleStart_ = 0.0;   // start of the cycle under way
     double loopEnd_ = -1.0;     // end of the last cycle after loop turned FALSE while active
+    // startTime, cycleInterval and stopTime as the active run knows them.
+    double runStart_ = 0.0, runInterval_ = 1.0, runStop_ = 0.0;
 };

@@ -10,16 +10,13 @@ VrmlEventEngine::~VrmlEventEngine() = default;
 
 void VrmlEventEngine::addTimeDependent(VrmlNode* node) {
     if (!node) return;
-    for (const auto& w : timeDependent_)
-        if (w.lock().get() == node) return;
-    timeDependent_.push_back(node->weak_from_this());
+    for (const TimeDependent& t : timeDependent_)
+        if (t.node == node && !t.alive.expired()) return;
+    timeDependent_.push_back(TimeDependent{node, node->weak_from_this()});
 }
 
 void VrmlEventEngine::removeTimeDependent(VrmlNode* node) {
-    std::erase_if(timeDependent_, [node](const std::weak_ptr<VrmlNode>& w) {
-        const VrmlNodePtr n = w.lock();
-        return !n || n.get() == node;
-    });
+    std::erase_if(timeDependent_, [node](const TimeDependent& t) { return t.alive.expired() || t.node == node; });
 }
 
 void VrmlEventEngine::queueEvent(double t, VrmlNodePtr toNode, std::string eventIn, std::unique_ptr<VrmlField> value) {
@@ -71,12 +68,12 @@ bool VrmlEventEngine::tick(double now) {
     // Index-based: a node may register another one while it acts.
     bool expired = false;
     for (std::size_t i = 0; i < timeDependent_.size(); ++i) {
-        if (VrmlNodePtr node = timeDependent_[i].lock())
-            node->updateTime(now);
+        if (!timeDependent_[i].alive.expired())
+            timeDependent_[i].node->updateTime(now);
         else
             expired = true;
     }
-    if (expired) std::erase_if(timeDependent_, [](const std::weak_ptr<VrmlNode>& w) { return w.expired(); });
+    if (expired) std::erase_if(timeDependent_, [](const TimeDependent& t) { return t.alive.expired(); });
 
     if (started) endCascade();
     const bool changed = drawnChanged_;

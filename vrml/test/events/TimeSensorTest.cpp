@@ -81,6 +81,26 @@ TEST_P(TimeSensorTiming, FollowsTheClock) {
 INSTANTIATE_TEST_SUITE_P(Table, TimeSensorTiming, ::testing::ValuesIn(kTimings),
                          [](const ::testing::TestParamInfo<Timing>& info) { return std::string(info.param.name); });
 
+// A host write changes the field object in place and then sends it as an event; while the sensor
+// runs, the ignored startTime must not stay changed underneath it.
+TEST(TimeSensor, InPlaceWritesIgnoredWhileActiveAreUndone) {
+    auto scene = openWorld("DEF TS TimeSensor { startTime 0 cycleInterval 10 loop TRUE }\n");
+    VrmlNode& ts = nodeOf(*scene, "TS");
+    advance(*scene, 1.0);
+    VrmlField* start = ts.getField("startTime");
+    const double later = 5.0;
+    ASSERT_TRUE(start->setExtValue(6, 1, 1, &later));
+    ts.eventIn(2.0, "startTime", *start);
+    EXPECT_DOUBLE_EQ(fieldAs<VrmlSFTime>(ts, "startTime").get(), 0.0);
+    advance(*scene, 3.0);
+    EXPECT_NEAR(eventOutAs<VrmlSFFloat>(ts, "fraction_changed").get(), 0.3f, 1e-6);
+    VrmlField* stop = ts.getField("stopTime");
+    const double early = -1.0;
+    ASSERT_TRUE(stop->setExtValue(6, 1, 1, &early));
+    ts.eventIn(3.0, "set_stopTime", *stop);
+    EXPECT_DOUBLE_EQ(fieldAs<VrmlSFTime>(ts, "stopTime").get(), 0.0);
+}
+
 // isActive, cycleTime and time as events, counted through routes into a Script.
 TEST(TimeSensor, SendsCycleTimeAtStartAndEachNewCycle) {
     auto scene = openWorld(R"(

@@ -64,18 +64,21 @@ void VrmlNodeTimeSensor::removeFromScene() {
 }
 
 double VrmlNodeTimeSensor::fractionAt(double t) const {
-    const double interval = cycleInterval();
+    const double interval = runInterval_;
     if (!(interval > 0)) return 0.0;
-    const double cycles = (t - startTime()) / interval;
+    const double cycles = (t - runStart_) / interval;
     const double f = cycles - std::floor(cycles);
-    return (f == 0.0 && t > startTime()) ? 1.0 : f;
+    return (f == 0.0 && t > runStart_) ? 1.0 : f;
 }
 
 void VrmlNodeTimeSensor::activate(double now) {
     active_ = true;
     loopEnd_ = -1.0;
-    const double interval = cycleInterval();
-    cycleStart_ = startTime() + std::floor((now - startTime()) / interval) * interval;
+    runStart_ = startTime();
+    runInterval_ = cycleInterval();
+    runStop_ = stopTime();
+    const double interval = runInterval_;
+    cycleStart_ = runStart_ + std::floor((now - runStart_) / interval) * interval;
     emit(isActive_, now, VrmlSFBool(true));
     emit(cycleTime_, now, VrmlSFTime(now));
 }
@@ -98,8 +101,9 @@ void VrmlNodeTimeSensor::updateTime(double now) {
         if (!loop() && now >= start + interval) return;        // its single cycle is over
         activate(now);
     }
-    const double interval = cycleInterval();
-    const double start = startTime(), stop = stopTime();
+    // While active the run keeps the start and interval it began with.
+    const double interval = runInterval_;
+    const double start = runStart_, stop = stopTime();
     // The end of the run, if it has come: stopTime, or the end of the cycle when not looping.
     double end = -1.0;
     if (stop > start && now >= stop) end = stop;
@@ -122,14 +126,23 @@ void VrmlNodeTimeSensor::updateTime(double now) {
 
 void VrmlNodeTimeSensor::exposedFieldIn(int index, double timeStamp, const VrmlField& value) {
     if (active_) {
-        if (index == startTime_ || index == cycleInterval_) return;
-        if (index == stopTime_ && static_cast<const VrmlSFTime&>(value).get() <= startTime()) return;
+        const bool ignored = index == startTime_ || index == cycleInterval_ ||
+                             (index == stopTime_ && static_cast<const VrmlSFTime&>(value).get() <= runStart_);
+        if (ignored) {
+            // A host write may have changed the field in place before the event came: undo it.
+            if (&value == fieldAt(index)) {
+                const double kept = index == startTime_ ? runStart_ : index == cycleInterval_ ? runInterval_ : runStop_;
+                storeValue(index, VrmlSFTime(kept));
+            }
+            return;
+        }
+        if (index == stopTime_) runStop_ = static_cast<const VrmlSFTime&>(value).get();
     }
     VrmlNode::exposedFieldIn(index, timeStamp, value);
     if (index == loop_ && active_) {
         // Looping stops at the end of the cycle under way at the time of the change.
-        const double interval = cycleInterval();
-        loopEnd_ = loop() ? -1.0 : startTime() + (std::floor((timeStamp - startTime()) / interval) + 1) * interval;
+        const double interval = runInterval_;
+        loopEnd_ = loop() ? -1.0 : runStart_ + (std::floor((timeStamp - runStart_) / interval) + 1) * interval;
     }
     if (index == enabled_ && active_ && !enabled()) {
         active_ = false;
