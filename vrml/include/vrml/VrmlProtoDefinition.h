@@ -49,9 +49,15 @@ public:
     void setScope(std::shared_ptr<VrmlNamespace> scope) { scope_ = std::move(scope); }
     VrmlNamespace* scope() const { return scope_.get(); }
 
+    // Set while an instance copies this body: a body that (through other PROTOs) holds an instance
+    // of its own PROTO would otherwise copy itself without end.
+    bool isInstantiating() const { return instantiating_; }
+    void setInstantiating(bool on) const { instantiating_ = on; }
+
 private:
     std::vector<VrmlNodePtr> roots_;
     std::vector<IsMapping> isMappings_;
     std::vector<Route> routes_;
     std::shared_ptr<VrmlNamespace> scope_;
+    mutable bool instantiating_ = false;
 };

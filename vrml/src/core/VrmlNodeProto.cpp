@@ -28,12 +28,19 @@ void VrmlNodeProto::instantiate() {
     body_.clear();
     targets_.clear();
     forwardsBack_.clear();
-    if (!def) return;
+    if (!def || def->isInstantiating()) return;   // a PROTO inside its own body stays empty
 
     CloneMap map;
-    for (const VrmlNodePtr& root : def->bodyRoots())
-        if (root)
-            if (VrmlNodePtr copy = root->cloneTree(map, scene())) body_.push_back(std::move(copy));
+    def->setInstantiating(true);
+    try {
+        for (const VrmlNodePtr& root : def->bodyRoots())
+            if (root)
+                if (VrmlNodePtr copy = root->cloneTree(map, scene())) body_.push_back(std::move(copy));
+    } catch (...) {
+        def->setInstantiating(false);
+        throw;
+    }
+    def->setInstantiating(false);
     VrmlNode::cloneRoutes(map);
 
     const VrmlNodePtr self = shared_from_this();

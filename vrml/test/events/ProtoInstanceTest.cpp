@@ -5,6 +5,7 @@
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNodeGroup.h"
 #include "vrml/VrmlNodeProto.h"
+#include "vrml/VrmlProtoDefinition.h"
 #include "vrml/fields.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,29 @@ TEST(ProtoInstance, HostMadeInstancesGetABody) {
     ASSERT_TRUE(made->toProto()->hasBody());
     made->eventIn(1.0, "set_tint", VrmlSFColor(0.2f, 0.2f, 0.2f));
     EXPECT_TRUE(fieldAs<VrmlSFColor>(*material(*made), "diffuseColor").equals(VrmlSFColor(0.2f, 0.2f, 0.2f)));
+}
+
+}  // namespace
+
+namespace {
+
+// A body that holds an instance of its own PROTO (which the parser refuses to read) cannot make
+// instantiation run away: the inner instance stays without a body.
+TEST(ProtoInstance, SelfContainingBodyStopsAtOneLevel) {
+    auto type = std::make_shared<VrmlNodeType>("Loop", VrmlNodeProto::factory());
+    type->addExposedField("children", VrmlField::MFNODE);
+    auto definition = std::make_shared<VrmlProtoDefinition>();
+    type->setProtoDefinition(definition);
+    VrmlNodePtr group = (*VrmlNodeTypeRegistry::builtins().find("Group"))->newNode();
+    VrmlNodePtr inner = std::make_shared<VrmlNodeProto>(*type, nullptr);   // no body yet
+    group->setField("children", VrmlMFNode({inner}));
+    definition->addBodyRoot(group);
+    VrmlNodePtr outer = type->newNode();
+    ASSERT_TRUE(outer->toProto()->hasBody());
+    VrmlNode* copy = outer->toProto()->primaryNode();
+    const auto& kids = fieldAs<VrmlMFNode>(*copy, "children").get();
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_FALSE(kids[0]->toProto()->hasBody());
 }
 
 }  // namespace
