@@ -178,6 +178,8 @@ private:
     void noteRouteSource(VrmlNode* source);
     void deleteRoutesTo(const VrmlNode* target);
     void sendAlongRoutes(double timeStamp, std::string_view eventName, const VrmlField& value);
+    // An entry index with a value slot (entries added to a type after this node was made have none).
+    bool hasSlot(int index) const { return index >= 0 && static_cast<std::size_t>(index) < values_.size(); }
 
     std::shared_ptr<const VrmlNodeType> type_;
     std::string name_;

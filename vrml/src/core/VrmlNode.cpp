@@ -59,7 +59,7 @@ void VrmlNode::setName(const std::string& name, VrmlNamespace* ns) {
 
 VrmlField* VrmlNode::fieldByName(std::string_view fieldName) {
     const int i = type_->fieldIndex(fieldName);
-    if (i < 0) return nullptr;
+    if (!hasSlot(i)) return nullptr;
     const auto access = type_->entries()[i].access;
     if (access != VrmlNodeType::Access::Field && access != VrmlNodeType::Access::ExposedField) return nullptr;
     return values_[i].get();
@@ -77,12 +77,12 @@ int VrmlNode::hasEventOut(std::string_view eventName) const { return type_->hasE
 
 const VrmlField* VrmlNode::getEventOut(std::string_view eventName) const {
     const int i = type_->eventOutIndex(eventName);
-    return i < 0 ? nullptr : values_[i].get();
+    return hasSlot(i) ? values_[i].get() : nullptr;
 }
 
 bool VrmlNode::setField(std::string_view fieldName, const VrmlField& value) {
     const int i = type_->fieldIndex(fieldName);
-    if (i < 0) return false;
+    if (!hasSlot(i)) return false;
     const auto& e = type_->entries()[i];
     if (e.access != VrmlNodeType::Access::Field && e.access != VrmlNodeType::Access::ExposedField) return false;
     if (value.fieldType() != e.type) return false;
@@ -101,7 +101,7 @@ void VrmlNode::storeValue(int index, const VrmlField& value) {
 
 void VrmlNode::eventIn(double timeStamp, std::string_view eventName, const VrmlField& value) {
     const int i = type_->eventInIndex(eventName);
-    if (i < 0) return;
+    if (!hasSlot(i)) return;
     const auto& e = type_->entries()[i];
     if (value.fieldType() != e.type) return;
     if (e.access == VrmlNodeType::Access::ExposedField)
@@ -133,7 +133,7 @@ void VrmlNode::emit(int index, double timeStamp, const VrmlField& value) {
 
 void VrmlNode::eventOut(double timeStamp, std::string_view eventName, const VrmlField& value) {
     const int i = type_->eventOutIndex(eventName);
-    if (i >= 0) {
+    if (hasSlot(i)) {
         emit(i, timeStamp, value);
         return;
     }
@@ -264,7 +264,7 @@ void VrmlNode::removeFromScene() {
 
 void VrmlNode::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const {
     const auto& entries = type_->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
         const auto& e = entries[i];
         if (e.access != VrmlNodeType::Access::Field && e.access != VrmlNodeType::Access::ExposedField) continue;
         vrml::detail::forEachNodeIn(*values_[i], fn);
@@ -275,7 +275,7 @@ VrmlNodePtr VrmlNode::cloneNode(VrmlScene* scene) const {
     VrmlNodePtr copy = type_->newNode(scene);
     if (!copy) return nullptr;
     const auto& entries = type_->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
         const auto& e = entries[i];
         if (e.access == VrmlNodeType::Access::Field || e.access == VrmlNodeType::Access::ExposedField)
             copy->setField(e.name, *values_[i]);
@@ -310,7 +310,7 @@ void VrmlNode::cloneRoutes(const CloneMap& map) {
 
 void VrmlNode::replaceChildren(const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace) {
     const auto& entries = type_->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
         const auto& e = entries[i];
         if (e.access != VrmlNodeType::Access::Field && e.access != VrmlNodeType::Access::ExposedField) continue;
         if (std::unique_ptr<VrmlField> replaced = vrml::detail::mapNodes(*values_[i], replace))

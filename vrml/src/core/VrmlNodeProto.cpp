@@ -48,7 +48,7 @@ void VrmlNodeProto::instantiate() {
     for (const VrmlProtoDefinition::IsMapping& m : def->isMappings()) {
         auto it = map.find(m.bodyNode.get());
         const int index = nodeType().fieldIndex(m.protoInterfaceName);
-        if (it == map.end() || index < 0) continue;
+        if (it == map.end() || !hasSlot(index)) continue;
         const VrmlNodePtr& bodyNode = it->second;
         const VrmlNodeType::Entry& entry = entries[index];
         auto slot = std::find_if(targets_.begin(), targets_.end(), [&](const auto& t) { return t.first == entry.name; });
@@ -100,7 +100,7 @@ void VrmlNodeProto::pureEventIn(int index, double timeStamp, const VrmlField& va
 
 void VrmlNodeProto::forwardOut(double timeStamp, const std::string& interfaceName, const VrmlField& value) {
     const int index = nodeType().fieldIndex(interfaceName);
-    if (index < 0 || value.fieldType() != nodeType().entries()[index].type) return;
+    if (!hasSlot(index) || value.fieldType() != nodeType().entries()[index].type) return;
     if (nodeType().entries()[index].access == Access::ExposedField) storeValue(index, value);
     emit(index, timeStamp, value);
 }
