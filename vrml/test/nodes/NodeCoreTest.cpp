@@ -52,6 +52,26 @@ TEST(NodeCore, LookupsFollowTheInterface) {
     EXPECT_FALSE(fieldAs<VrmlSFBool>(*ts, "loop").get());
 }
 
+// Nodes made before an entry was added to their type have no value for it: lookups answer
+// "none" instead of reading past the node's values.
+TEST(NodeCore, EntriesAddedLaterHaveNoValueInOlderNodes) {
+    auto type = std::make_shared<VrmlNodeType>("Late", [](const VrmlNodeType& t, VrmlScene* s) -> VrmlNodePtr {
+        return std::make_shared<VrmlNode>(t, s);
+    });
+    type->addField("early", VrmlField::SFINT32);
+    VrmlNodePtr old = type->newNode();
+    type->addExposedField("late", VrmlField::SFINT32);
+    type->addEventOut("lateOut", VrmlField::SFINT32);
+    EXPECT_EQ(old->getField("late"), nullptr);
+    EXPECT_EQ(old->getEventOut("late_changed"), nullptr);
+    EXPECT_EQ(old->getEventOut("lateOut"), nullptr);
+    EXPECT_FALSE(old->setField("late", VrmlSFInt32(1)));
+    old->eventIn(0.0, "set_late", VrmlSFInt32(1));
+    old->eventOut(0.0, "lateOut", VrmlSFInt32(1));
+    EXPECT_TRUE(old->setField("early", VrmlSFInt32(1)));
+    EXPECT_NE(type->newNode()->getField("late"), nullptr);
+}
+
 TEST(NodeCore, NamesLiveInTheNamespace) {
     VrmlNamespace ns;
     VrmlNodePtr a = make("Group"), b = make("Group");
