@@ -22,13 +22,18 @@ def tarnview_session(settings=None, *, need_display=False):
     """tarnview, initialised for the length of the block and cleaned up after it.
 
     Without a display the windowing toolkit cannot start: unless windows are needed the session then
-    goes on uninitialised (every command that needs no window still works).
+    goes on uninitialised (every command that needs no window still works; the scene library's own
+    diagnostics then go to stderr instead of becoming host warnings).
     """
     tv = load_module("tarnview")
     initialized = False
     if need_display or _has_display():
-        tv("Initialize", settings if settings is not None else {})
-        initialized = True
+        try:
+            tv("Initialize", settings if settings is not None else {})
+            initialized = True
+        except HostError as error:
+            if need_display or error.identifier != "VR:cantinitialize":
+                raise
     try:
         yield tv
     finally:

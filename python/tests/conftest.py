@@ -1,6 +1,9 @@
 """Fixtures of the front end's tests: the test module, leak checks, __main__ clean-up."""
 
+import ctypes
+import os
 import sys
+import time
 
 import pytest
 
@@ -31,3 +34,34 @@ def main_namespace():
     yield main
     for name in set(main) - before:
         del main[name]
+
+
+@pytest.fixture(scope="session", autouse=True)
+def x_server_kept_up():
+    """Keeps one client connected to the X server for the whole run.
+
+    An X server without -noreset (xvfb-run's default) resets when its last client disconnects, and
+    refuses connections while it does: a program that probes the display and reconnects at once
+    (as Initialize does) then fails now and then. Holding a connection keeps the server from resetting
+    between the tests' sessions.
+    """
+    if not os.environ.get("DISPLAY"):
+        yield None
+        return
+    try:
+        xlib = ctypes.CDLL("libX11.so.6")
+    except OSError:
+        yield None
+        return
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = None
+    for _ in range(20):  # the server may be resetting right now
+        display = xlib.XOpenDisplay(None)
+        if display:
+            break
+        time.sleep(0.05)
+    yield display
+    if display:
+        xlib.XCloseDisplay(display)

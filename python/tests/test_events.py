@@ -3,8 +3,6 @@ interactive prompt keeps them running while it waits."""
 
 import math
 import os
-import pty
-import select
 import signal
 import subprocess
 import sys
@@ -16,6 +14,7 @@ import pytest
 import lumora
 
 from helpers import lumtest_path
+from terminal import Terminal
 
 ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
 
@@ -120,59 +119,17 @@ def test_ctrl_c_ends_a_pause_cleanly():
     assert p.returncode == 0
 
 
-class Terminal:
-    """An interactive Python on a pseudo-terminal, with the test module loaded as m."""
-
-    def __init__(self, *setup):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.environ.update(ENV)
-            os.environ["PYTHONSTARTUP"] = ""
-            os.execv(sys.executable, [sys.executable, "-q", "-i", "-c",
-                                      f"import lumora; m = lumora.load_module({lumtest_path()!r})\n" + "\n".join(setup)])
-        self.pending = b""
-        self.expect(b">>> ")
-
-    def expect(self, marker, timeout=15.0):
-        """Everything up to and including marker; what came after it stays for the next expect."""
-        deadline = time.monotonic() + timeout
-        while marker not in self.pending:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError(f"{marker!r} did not appear; got {self.pending!r}")
-            ready, _, _ = select.select([self.fd], [], [], left)
-            if ready:
-                try:
-                    chunk = os.read(self.fd, 4096)
-                except OSError:
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError(f"the session ended before {marker!r}; got {self.pending!r}")
-                self.pending += chunk
-        end = self.pending.index(marker) + len(marker)
-        seen, self.pending = self.pending[:end], self.pending[end:]
-        return seen
-
-    def type(self, text):
-        os.write(self.fd, text.encode())
-
-    def close(self):
-        os.write(self.fd, b"\x04")
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            done, _ = os.waitpid(self.pid, os.WNOHANG)
-            if done:
-                break
-            time.sleep(0.05)
-        else:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
-        os.close(self.fd)
+def python_prompt(*setup):
+    """An interactive Python on a pseudo-terminal with the test module loaded as m."""
+    code = f"import lumora; m = lumora.load_module({lumtest_path()!r})\n" + "\n".join(setup)
+    session = Terminal([sys.executable, "-q", "-i", "-c", code], env=ENV)
+    session.expect(b">>> ")
+    return session
 
 
 @pytest.mark.parametrize("hook, expect_passes", [(True, True), (False, False)])
 def test_the_prompt_pumps_events_while_it_waits(hook, expect_passes):
-    session = Terminal(f"lumora.set_input_hook({hook})", "m('timer', 'start')")
+    session = python_prompt(f"lumora.set_input_hook({hook})", "m('timer', 'start')")
     try:
         time.sleep(0.5)  # the user thinks; the prompt waits
         session.type("print('PAS' 'SES', int(m('timer', 'count')))\n")  # the echoed line does not match
@@ -184,7 +141,7 @@ def test_the_prompt_pumps_events_while_it_waits(hook, expect_passes):
 
 
 def test_ctrl_c_at_a_pumping_prompt_interrupts_the_line_and_the_session_goes_on():
-    session = Terminal("m('timer', 'start')")
+    session = python_prompt("m('timer', 'start')")
     try:
         session.type("unfinished line")
         time.sleep(0.2)

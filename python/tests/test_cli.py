@@ -1,0 +1,133 @@
+"""The command line: python3 -m lumora info|convert|shell|view, on the test worlds and the corpus."""
+
+import gzip
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+from helpers import CORPUS, REPO, WORLDS as EXAMPLE_WORLDS
+from tarnview_session import has_display, skip_if_not_implemented
+from terminal import Terminal
+
+TEST_WORLDS = os.path.join(os.path.dirname(__file__), "worlds")
+LAMP_ROOM = os.path.join(TEST_WORLDS, "lamp_room.wrl")
+ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+
+CORPUS_WORLDS = [
+    "vrml_2/camera_orient.wrl",
+    "vrml_2/cones.wrl",
+    "vrml_2/empty.wrl",
+    "vrml_2/inline_test.wrl",
+    "vrml_2/warnings/not_enough_coords.wrl",
+    "vrml_2/castle_extensions/logger_nodes.wrl",
+]
+
+
+def lumora_cli(*args, timeout=120):
+    return subprocess.run([sys.executable, "-m", "lumora", *args], cwd=REPO, env=ENV, capture_output=True,
+                          text=True, timeout=timeout)
+
+
+def info(path):
+    result = lumora_cli("info", "--json", path)
+    skip_if_not_implemented(result)
+    assert result.returncode == 0, result.stderr
+    return json.loads(result.stdout)
+
+
+def test_help_lists_the_commands():
+    result = lumora_cli("--help")
+    assert result.returncode == 0
+    for command in ("info", "convert", "shell", "view"):
+        assert command in result.stdout
+
+
+def test_info_names_nodes_viewpoints_and_routes():
+    summary = info(LAMP_ROOM)
+    nodes = {n["name"]: n["type"] for n in summary["nodes"]}
+    assert {"Entry": "Viewpoint", "Lamp": "Transform", "Bulb": "PointLight", "Clock": "TimeSensor",
+            "Mover": "PositionInterpolator", "Room": "Group"}.items() <= nodes.items()
+    assert summary["viewpoints"] == [{"name": "Entry", "description": "Front door"},
+                                     {"name": "", "description": "Top"}]
+    assert summary["routes"] == [{"from": "Clock.fraction_changed", "to": "Mover.set_fraction"},
+                                 {"from": "Mover.value_changed", "to": "Lamp.set_translation"}]
+
+
+def test_info_as_text():
+    result = lumora_cli("info", LAMP_ROOM)
+    skip_if_not_implemented(result)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert lines[0] == f"World: {LAMP_ROOM}"
+    assert "  Clock.fraction_changed TO Mover.set_fraction" in lines
+    assert '  Entry  "Front door"' in lines and '  (unnamed)  "Top"' in lines
+
+
+def test_info_reports_the_warnings_of_loading():
+    if not has_display():
+        pytest.skip("the scene library's diagnostics become host warnings once tarnview is initialised")
+    summary = info(os.path.join(CORPUS, "vrml_2/warnings/errors/recurse_inline.wrl"))
+    assert summary["warnings"] and all(w["identifier"] == "VR:enginewarn" for w in summary["warnings"])
+    assert any("recurse_inline.wrl" in w["message"] for w in summary["warnings"])
+
+
+def example_and_corpus_worlds():
+    examples = sorted(os.path.join(EXAMPLE_WORLDS, f) for f in os.listdir(EXAMPLE_WORLDS)
+                      if f.endswith(".wrl")) if os.path.isdir(EXAMPLE_WORLDS) else []
+    return examples + [os.path.join(CORPUS, w) for w in CORPUS_WORLDS]
+
+
+@pytest.mark.parametrize("world", example_and_corpus_worlds(), ids=os.path.basename)
+def test_info_and_convert_on_real_worlds(world, tmp_path):
+    summary = info(world)
+    target = tmp_path / "converted.wrl"
+    result = lumora_cli("convert", world, str(target))
+    assert result.returncode == 0, result.stderr
+    # The written world reads back to the same named nodes and routes, and writing it again is stable.
+    again = info(str(target))
+    assert again["nodes"] == summary["nodes"] and again["routes"] == summary["routes"]
+    second = tmp_path / "converted_again.wrl"
+    assert lumora_cli("convert", str(target), str(second)).returncode == 0
+    assert second.read_text() == target.read_text()
+
+
+def test_convert_writes_clean_vrml97_from_gzipped_input(tmp_path):
+    packed = tmp_path / "lamp_room.wrl.gz"
+    with open(LAMP_ROOM, "rb") as source, gzip.open(packed, "wb") as out:
+        shutil.copyfileobj(source, out)
+    target = tmp_path / "lamp_room_out.wrl"
+    result = lumora_cli("convert", str(packed), str(target))
+    skip_if_not_implemented(result)
+    assert result.returncode == 0, result.stderr
+    text = target.read_text()
+    assert text.startswith("#VRML V2.0 utf8")
+    assert info(str(target))["routes"] == info(LAMP_ROOM)["routes"]
+    assert not [f for f in os.listdir(tmp_path) if f.startswith(".lumora-")]  # no unpacked leftovers
+
+
+@pytest.mark.parametrize("args", [("info", "/nonexistent/world.wrl"), ("convert", "/nonexistent/a.wrl", "b.wrl"),
+                                  ("view", "/nonexistent/world.wrl")])
+def test_a_missing_world_is_a_clear_error(args):
+    result = lumora_cli(*args)
+    assert result.returncode == 1
+    assert result.stderr.startswith(f"lumora {args[0]}: ")
+    assert "/nonexistent/" in result.stderr
+
+
+def test_the_shell_has_tarnview_initialised_and_ends_on_ctrl_d():
+    session = Terminal([sys.executable, "-m", "lumora", "shell"], cwd=REPO, env=ENV)
+    try:
+        banner = session.expect(b">>> ", timeout=60)
+        assert b"Lumora shell: tarnview is loaded as `tv`" in banner
+        assert (b"not initialised" in banner) == (not has_display())
+        session.type("print('FIG', tv('GetCallbackFigure'), lumora.lumgcbf())\n")
+        session.expect(b"FIG 0.0 0.0")
+        session.type("print('MAIN', __name__)\n")  # host texts run here
+        session.expect(b"MAIN __main__")
+    finally:
+        status = session.close()
+    assert os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
