@@ -12,6 +12,7 @@
 
 class VrmlNamespace;
 class VrmlNodeGroup;
+class VrmlNodeInline;
 class VrmlNodeViewpoint;
 class VrmlEventEngine;
 class VrmlBindingStacks;
@@ -47,6 +48,10 @@ public:
     void setDesc(const std::string& text) { description_ = text; }
 
     VrmlNodePtr findNode(const std::string& name) const;
+    // Reads the file of an Inline node that is not loaded yet (one added after the world was read,
+    // or whose url changed) and attaches what it read to this scene; false when nothing could be
+    // loaded (warnings say why).
+    bool loadInline(VrmlNodeInline& node);
     // Removes the node from every field that holds it, its name and its routes.
     void removeNode(const VrmlNodePtr& node);
 

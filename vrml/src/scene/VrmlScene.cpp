@@ -15,6 +15,7 @@
 #include "vrml/VrmlMField.h"
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNodeGroup.h"
+#include "vrml/VrmlNodeInline.h"
 #include "vrml/VrmlNodeViewpoint.h"
 
 #include <algorithm>
@@ -186,6 +187,22 @@ VrmlNodePtr VrmlScene::rootNode() const
 VrmlNodePtr VrmlScene::findNode(const std::string& name) const
 {
     return namespace_ ? namespace_->findNode(name) : nullptr;
+}
+
+bool VrmlScene::loadInline(VrmlNodeInline& node)
+{
+    if (!node.isLoaded()) {
+        vrml::detail::LoadContext context;
+        context.scene = this;
+        context.documents.push_back(doc_.urlWithoutModifier());
+        vrml::detail::loadInlines({node.shared_from_this()}, doc_, context);
+    }
+    if (!node.isLoaded()) return false;
+    for (const auto& child : node.loadedChildren())
+        if (child) child->addToScene(this, doc_.url());
+    node.setModified();
+    viewpointsStale_ = true;
+    return true;
 }
 
 void VrmlScene::removeNode(const VrmlNodePtr& node)

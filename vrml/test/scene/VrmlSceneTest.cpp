@@ -8,6 +8,7 @@
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNodeField.h"
 #include "vrml/VrmlNodeGroup.h"
+#include "vrml/VrmlNodeInline.h"
 #include "vrml/VrmlNodeViewpoint.h"
 #include "vrml/VrmlSField.h"
 #include "vrml/VrmlScene.h"
@@ -261,6 +262,27 @@ TEST(VrmlScene, RemoveNodeTakesItOutOfFieldsNamesAndRoutes)
     w.scene.removeNode(w.scene.rootNode());
     EXPECT_EQ(w.scene.getRoot()->children().size(), 6u);
     EXPECT_TRUE(w.scene.update());
+}
+
+TEST(VrmlScene, InlinesAddedLaterAreLoadedOnRequest)
+{
+    OpenWorld w;
+    w.folder.write("parts/cup.wrl", "#VRML V2.0 utf8\nDEF Cup Shape { geometry Cylinder { } }\n");
+    const VrmlNodeTypePtr* type = VrmlNodeTypeRegistry::builtins().find("Inline");
+    ASSERT_NE(type, nullptr);
+    VrmlNodePtr node = (*type)->newNode(&w.scene);
+    ASSERT_TRUE(node->setField("url", VrmlMFString({"parts/missing.wrl", "parts/cup.wrl"})));
+    w.scene.getRoot()->addChildren({node});
+    VrmlNodeInline* in = node->toInline();
+    ASSERT_TRUE(w.scene.loadInline(*in));
+    ASSERT_EQ(in->loadedChildren().size(), 1u);
+    EXPECT_EQ(in->loadedChildren()[0]->name(), "Cup");
+    EXPECT_EQ(in->loadedChildren()[0]->scene(), &w.scene);
+    EXPECT_TRUE(w.scene.loadInline(*in));  // already there: nothing read again
+    VrmlNodePtr other = (*type)->newNode(&w.scene);
+    other->setField("url", VrmlMFString({"parts/none.wrl"}));
+    EXPECT_FALSE(w.scene.loadInline(*other->toInline()));
+    EXPECT_TRUE(CapturingSystem::contains(w.messages.warnings, "'parts/none.wrl' does not exist"));
 }
 
 TEST(VrmlScene, SaveWritesTextThatReadsBackEqual)
