@@ -2,7 +2,7 @@
 
     >>> import lumora
     >>> tv = lumora.load_module("tarnview")
-    >>> w = tv("LMT3LoadScene", "examples/worlds/hello.wrl")
+    >>> w = tv("LMT3LoadScene", "python/tests/worlds/lamp_room.wrl")
 
 Values convert both ways (float/int -> 1x1 double, str -> char row, list -> cell, dict -> struct,
 NumPy arrays keep class and shape); host errors raise ``lumora.HostError``, host warnings are

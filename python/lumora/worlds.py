@@ -146,6 +146,8 @@ def view_world(path, position=(100, 100, 800, 600), compact=False):
 
     with tarnview_session({}, need_display=True) as tv:
         with opened_world(tv, path) as world:
-            tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
+            figure = tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
+            print(f"Viewing {os.path.abspath(path)} in figure {figure:g}; close the window or press Ctrl+C to stop.",
+                  flush=True)
             while np.size(tv("GetAllFigures")) != 0:
                 pause(0.05)

@@ -4,6 +4,7 @@ import gzip
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -131,3 +132,20 @@ def test_the_shell_has_tarnview_initialised_and_ends_on_ctrl_d():
     finally:
         status = session.close()
     assert os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
+
+
+def test_view_opens_a_window_and_ctrl_c_ends_it():
+    if not has_display():
+        pytest.skip("a viewer window needs a display")
+    p = subprocess.Popen([sys.executable, "-m", "lumora", "view", LAMP_ROOM], cwd=REPO, env=ENV,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        line = p.stdout.readline()
+        if not line:
+            p.wait(timeout=60)
+            skip_if_not_implemented(subprocess.CompletedProcess(p.args, p.returncode, "", p.stderr.read()))
+        assert line.startswith(f"Viewing {LAMP_ROOM} in figure ")
+        p.send_signal(signal.SIGINT)
+        assert p.wait(timeout=60) == 130
+    finally:
+        p.kill()
