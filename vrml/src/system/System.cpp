@@ -213,6 +213,7 @@ std::string System::httpFetch(const std::string& url)
         std::string response;
         char buffer[65536];
         bool complete = false;
+        bool headSeen = false;  // the head is checked until it is complete, not on every chunk after
         while (!complete) {
             if (!waitFor(fd.get(), POLLIN, timeout_)) {
                 warn("Cannot fetch '%s': no answer within %g seconds.", current.c_str(), timeout_);
@@ -230,9 +231,12 @@ std::string System::httpFetch(const std::string& url)
                 warn("Cannot fetch '%s': the document is larger than %zu bytes.", current.c_str(), maxFetch_);
                 return {};
             }
-            if (vrml::detail::httpHeadIsMalformed(response)) {
-                warn("Cannot fetch '%s': the server's answer is not HTTP.", current.c_str());
-                return {};
+            if (!headSeen) {
+                if (vrml::detail::httpHeadIsMalformed(response)) {
+                    warn("Cannot fetch '%s': the server's answer is not HTTP.", current.c_str());
+                    return {};
+                }
+                headSeen = vrml::detail::parseHttpResponseHead(response).has_value();
             }
         }
         auto head = vrml::detail::parseHttpResponseHead(response);

@@ -3,6 +3,7 @@
 #include "VrmlWriter.h"
 
 #include "../detail/NodePrinter.h"
+#include "../parser/Lexer.h"
 #include "vrml/VrmlMField.h"
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNode.h"
@@ -84,6 +85,27 @@ void forEachWrittenChild(const VrmlNode& node, const IsList* is, Fn&& fn)
     }
 }
 
+// Whether text can stand after DEF and read back as that name.
+bool isVrmlName(const std::string& text)
+{
+    static const std::set<std::string> keywords = {"DEF", "USE", "PROTO", "EXTERNPROTO", "ROUTE", "TO", "IS", "NULL",
+                                                   "TRUE", "FALSE", "eventIn", "eventOut", "field", "exposedField"};
+    if (text.empty() || !isIdFirstChar(static_cast<unsigned char>(text[0])) || keywords.count(text)) return false;
+    for (char c : text)
+        if (!isIdRestChar(static_cast<unsigned char>(c))) return false;
+    return findInvalidUtf8(text.data(), text.data() + text.size()) == nullptr;
+}
+
+// A name made of text that can be written (characters that cannot are replaced by '_').
+std::string writableName(const std::string& text)
+{
+    std::string out;
+    for (char c : text) out += isIdRestChar(static_cast<unsigned char>(c)) ? c : '_';
+    if (out.empty() || !isIdFirstChar(static_cast<unsigned char>(out[0]))) out.insert(0, "_");
+    if (findInvalidUtf8(out.data(), out.data() + out.size())) out = "_";
+    return out;
+}
+
 }  // namespace
 
 VrmlWriter::VrmlWriter(std::ostream& out) : out_(out) {}
@@ -142,7 +164,7 @@ void VrmlWriter::prepareScope(Scope& scope, const std::vector<const VrmlNode*>& 
         if (!node->name().empty()) taken.insert(node->name());
     int counter = 0;
     auto fresh = [&](const VrmlNode& node) {
-        std::string base = node.name().empty() ? "_" + node.nodeType().getName() : node.name() + "_";
+        std::string base = node.name().empty() ? "_" + node.nodeType().getName() : writableName(node.name()) + "_";
         std::string name;
         do {
             name = base + std::to_string(++counter);
@@ -151,7 +173,8 @@ void VrmlWriter::prepareScope(Scope& scope, const std::vector<const VrmlNode*>& 
         return name;
     };
     for (const VrmlNode* node : scope.order) {
-        if (!node->name().empty()) scope.names[node] = node->name();
+        // Names given by programs may not be VRML names; those are written as the nearest one.
+        if (!node->name().empty()) scope.names[node] = isVrmlName(node->name()) ? node->name() : fresh(*node);
         else if (uses[node] > 1 || routeEnds.count(node)) scope.names[node] = fresh(*node);
     }
     // Every USE and ROUTE must find its node under the name most recently DEF'd; a node shadowed

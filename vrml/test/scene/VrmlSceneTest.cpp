@@ -304,6 +304,30 @@ TEST(VrmlScene, SaveWritesTextThatReadsBackEqual)
     EXPECT_EQ(files, 1);
 }
 
+TEST(VrmlScene, NamesThatAreNotVrmlNamesAreWrittenAsReadableOnes)
+{
+    OpenWorld w;
+    VrmlNodePtr ball = w.scene.findNode("Ball");
+    ball->setName("my ball", w.scene.scope());
+    w.scene.findNode("Clock")->setName("ROUTE", w.scene.scope());
+    w.scene.findNode("Top")->setName("3rd", w.scene.scope());
+    std::ostringstream text;
+    w.scene.save(text);
+    VrmlScene again(w.file, w.folder.write("renamed.wrl", text.str()).c_str());
+    again.open();
+    auto named = [&](const std::string& prefix) -> VrmlNodePtr {
+        for (const auto& n : again.scope()->nodes())
+            if (n->name().rfind(prefix, 0) == 0) return n;
+        return nullptr;
+    };
+    ASSERT_TRUE(named("my_ball_")) << text.str();
+    EXPECT_EQ(named("my_ball_")->nodeType().getName(), "Shape");
+    ASSERT_TRUE(named("ROUTE_"));
+    EXPECT_EQ(named("ROUTE_")->routes().size(), 1u);  // its ROUTE uses the new name
+    ASSERT_TRUE(named("_3rd_"));
+    EXPECT_EQ(named("_3rd_")->nodeType().getName(), "Viewpoint");
+}
+
 TEST(VrmlScene, AFailedSaveKeepsThePreviousFile)
 {
     OpenWorld w;
