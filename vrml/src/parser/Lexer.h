@@ -43,6 +43,11 @@ public:
     }
 
     bool atEnd() { skipSpace(); return p_ >= end_; }
+    // Steps over a UTF-8 byte order mark at the very start of the text.
+    void skipByteOrderMark()
+    {
+        if (p_ == begin_ && end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") lineStart_ = p_ += 3;
+    }
     // The next significant character, or '\0' at the end.
     char peek() { skipSpace(); return p_ < end_ ? *p_ : '\0'; }
     bool accept(char c)

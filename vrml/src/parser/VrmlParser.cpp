@@ -91,10 +91,9 @@ VrmlParser::VrmlParser(std::string_view text, const Doc2& document, LoadContext&
 
 void VrmlParser::checkHeader()
 {
-    std::string_view first(lexer_.mark().p, std::min<std::size_t>(lexer_.remaining(), 64));
     // A UTF-8 byte order mark is tolerated before the header.
-    std::size_t skip = first.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    first.remove_prefix(skip);
+    lexer_.skipByteOrderMark();
+    const std::string_view first(lexer_.mark().p, std::min<std::size_t>(lexer_.remaining(), 64));
     const std::string name = document_.url();
     if (first.substr(0, 15) == "#VRML V2.0 utf8") return;
     if (first.substr(0, 10) == "#VRML V1.0")
@@ -325,6 +324,7 @@ void VrmlParser::parseNodeValue(VrmlField& field)
     while (!lexer_.accept(']')) {
         if (lexer_.atEnd()) lexer_.fail(open, "This '[' of a node list is never closed.");
         if (!lexer_.atIdentifier()) lexer_.identifier("a node or ']'");
+        if (lexer_.acceptKeyword("NULL")) continue;  // not VRML97, but some writers put it there: nothing
         if (VrmlNodePtr node = parseNodeStatement()) list.addNode(std::move(node));
     }
 }

@@ -290,6 +290,13 @@ Material { mirror 1 }
     EXPECT_TRUE(w.messages.errors.empty());
 }
 
+TEST(Parser, ByteOrderMarkAndNullInNodeListsAreTolerated)
+{
+    World w("\xEF\xBB\xBF#VRML V2.0 utf8\nDEF G Group { children [ NULL Shape { } NULL ] }\n");
+    EXPECT_EQ(static_cast<const VrmlMFNode*>(w.node("G")->getField("children"))->size(), 1u);
+    EXPECT_TRUE(w.messages.warnings.empty());
+}
+
 TEST(Parser, WarningsCarryFileLineAndColumn)
 {
     World w(header("Group {\n  children [\n    Teapot { }\n  ]\n}\n"));
