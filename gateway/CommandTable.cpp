@@ -5,6 +5,11 @@
 #include "gateway/LifecycleCommands.h"
 #include "gateway/TextCompare.h"
 #include "gateway/UnavailableCommand.h"
+#include "scene/FieldAccessCommands.h"
+#include "scene/SceneEditCommands.h"
+#include "scene/WatchCommands.h"
+#include "scene/WorldPropertyCommands.h"
+#include "scene/WorldRegistryCommands.h"
 
 #include <array>
 #include <cstddef>
@@ -20,42 +25,42 @@ constexpr std::array<Command, 40> commands{{
     {"Cleanup", "", 0, &cleanup},
     {"GetAllFigures", "", 1, &getAllFigures},
     {"GetOpenGLProperties", "", 1, &commandNotAvailable},
-    {"Reload", "d", 0, &commandNotAvailable},
-    {"AddNode", "dssss", 0, &commandNotAvailable},
-    {"RemoveNode", "ds", 0, &commandNotAvailable},
+    {"Reload", "d", 0, &reloadCommand},
+    {"AddNode", "dssss", 0, &addNodeCommand},
+    {"RemoveNode", "ds", 0, &removeNodeCommand},
     {"CaptureFigure", "d", 1, &commandNotAvailable},
     {"DrawNow", nullptr, 0, &drawNow},
-    {"GetWatch", "dss", 1, &commandNotAvailable},
-    {"SetWatch", "dssd", 0, &commandNotAvailable},
-    {"LMT3LoadScene", "s", 1, &commandNotAvailable},
+    {"GetWatch", "dss", 1, &getWatch},
+    {"SetWatch", "dssd", 0, &setWatch},
+    {"LMT3LoadScene", "s", 1, &lmt3LoadScene},
     {"LMT3ViewScene", "ddd", 1, &commandNotAvailable},
-    {"LMT3RemoveScene", "d", 0, &commandNotAvailable},
-    {"LMT3RemoveView", "d", 0, &commandNotAvailable},
-    {"LMT3SceneByFilename", "s", 1, &commandNotAvailable},
-    {"LMT3SceneValid", "d", 1, &commandNotAvailable},
-    {"LMT3SceneOpen", "d", 0, &commandNotAvailable},
-    {"LMT3SceneClose", "d", 0, &commandNotAvailable},
-    {"LMT3ListViews", "d", 1, &commandNotAvailable},
-    {"LMT3SceneFromView", "d", 1, &commandNotAvailable},
-    {"LMT3SetField", "dSS}", 0, &commandNotAvailable},
-    {"LMT3GetField", "dSS", 1, &commandNotAvailable},
-    {"LMT3NodeExists", "ds", 1, &commandNotAvailable},
-    {"LMT3NodeType", "ds", 1, &commandNotAvailable},
-    {"LMT3ListScenes", "", 1, &commandNotAvailable},
-    {"LMT3ListNodeFields", "ds", 1, &commandNotAvailable},
-    {"ListSceneNodes", "d", 1, &commandNotAvailable},
-    {"SaveSceneRecord", "d", 0, &commandNotAvailable},
+    {"LMT3RemoveScene", "d", 0, &lmt3RemoveScene},
+    {"LMT3RemoveView", "d", 0, &lmt3RemoveView},
+    {"LMT3SceneByFilename", "s", 1, &lmt3SceneByFilename},
+    {"LMT3SceneValid", "d", 1, &lmt3SceneValid},
+    {"LMT3SceneOpen", "d", 0, &lmt3SceneOpen},
+    {"LMT3SceneClose", "d", 0, &lmt3SceneClose},
+    {"LMT3ListViews", "d", 1, &lmt3ListViews},
+    {"LMT3SceneFromView", "d", 1, &lmt3SceneFromView},
+    {"LMT3SetField", "dSS}", 0, &lmt3SetField},
+    {"LMT3GetField", "dSS", 1, &lmt3GetField},
+    {"LMT3NodeExists", "ds", 1, &lmt3NodeExists},
+    {"LMT3NodeType", "ds", 1, &lmt3NodeType},
+    {"LMT3ListScenes", "", 1, &lmt3ListScenes},
+    {"LMT3ListNodeFields", "ds", 1, &lmt3ListNodeFields},
+    {"ListSceneNodes", "d", 1, &listSceneNodes},
+    {"SaveSceneRecord", "d", 0, &saveSceneRecord},
     {"GetCallbackFigure", "", 1, &getCallbackFigure},
     {"GetCurrentFigure", "", 1, &commandNotAvailable},
     {"GetFigureProperty", "ds", 1, &commandNotAvailable},
     {"SetFigureProperty", "ds?", 0, &commandNotAvailable},
-    {"GetSceneProperty", "ds", 1, &commandNotAvailable},
-    {"SetSceneProperty", "ds?", 0, &commandNotAvailable},
+    {"GetSceneProperty", "ds", 1, &getSceneProperty},
+    {"SetSceneProperty", "ds?", 0, &setSceneProperty},
     {"GenerateFile", "ss", 1, &commandNotAvailable},
-    {"SaveScene", "ds", 0, &commandNotAvailable},
+    {"SaveScene", "ds", 0, &saveScene},
     {"EnumFigureProperties", "s", 1, &commandNotAvailable},
-    {"GetSceneSimpleChain", "d", 1, &commandNotAvailable},
-    {"GetRemoteCount", "d", 1, &commandNotAvailable},
+    {"GetSceneSimpleChain", "d", 1, &getSceneSimpleChain},
+    {"GetRemoteCount", "d", 1, &getRemoteCount},
 }};
 
 constexpr bool namesAreUniqueIgnoringCase() {

@@ -4,6 +4,7 @@
 #include "gateway/BackgroundPass.h"
 #include "gateway/Settings.h"
 #include "gateway/WindowingLibrary.h"
+#include "scene/SystemQlx.h"
 
 namespace tarnview {
 
@@ -17,6 +18,7 @@ void initializeModule(ModuleState& state, const qaArray* settings) {
     applySettings(settings, state);
     if (!state.updateTimer.start([] { runBackgroundPass(ModuleState::instance()); }))
         qlxWarnMsgIdAndTxt("VR:bgupdateerr", "Could not register background scene updating procedure.");
+    SystemQlx::instance().install(state.verbose);
 }
 
 void cleanupModule(ModuleState& state) {
