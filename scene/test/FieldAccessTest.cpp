@@ -353,6 +353,19 @@ TEST_F(FieldAccessTest, ListNodeFieldsGivesEachEntryOnceWithItsAccess) {
     EXPECT_EQ(tv.call(0, Args{"LMT3ListNodeFields"}.number(99).text("Mover"))[0], nullptr);  // no result: no lookup
 }
 
+TEST_F(FieldAccessTest, ListNodeFieldsListsAtMost1024Entries) {
+    TemporaryDirectory dir;
+    std::string script = "#VRML V2.0 utf8\nDEF Big Script {\n";
+    for (int i = 0; i < 1100; ++i) script += "  eventIn SFFloat in" + std::to_string(i) + "\n";
+    script += "}\n";
+    writeFile(dir.file("big.wrl"), script);
+    const double big = tv.open(dir.file("big.wrl"));
+    const auto rows = interfaceRows(tv.result(Args{"LMT3ListNodeFields"}.number(big).text("Big")).get());
+    ASSERT_EQ(rows.size(), 1024u);
+    EXPECT_EQ(rows.front(), (std::vector<std::string>{"in0", "SFFloat", "eventIn"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"in1023", "SFFloat", "eventIn"}));
+}
+
 // The data-type preferences change the class of values read, never what writing accepts. They are
 // read by Initialize, which starts wxWidgets and so needs a display.
 TEST_F(FieldAccessTest, DataTypePreferencesChangeTheClassOfValuesRead) {
