@@ -3,10 +3,6 @@
 
 namespace tarnview {
 
-// Whether an X display can be opened. Asked before wxWidgets starts, because GTK cannot be
-// brought up without one.
-bool displayAvailable();
-
 // Starts wxWidgets without command-line arguments and runs the application's OnInit. false when
 // there is no display or either step fails; nothing of wxWidgets is left running then.
 bool startWindowingLibrary();
