@@ -144,6 +144,8 @@ def view_world(path, position=(100, 100, 800, 600), compact=False):
     window closes."""
     from . import pause
 
+    if not os.path.isfile(path):
+        raise HostError("VR:vrmlfileerror", f"Error reading VRML file: {os.path.abspath(path)} does not exist.")
     with tarnview_session({}, need_display=True) as tv:
         with opened_world(tv, path) as world:
             figure = tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)

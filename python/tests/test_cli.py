@@ -129,6 +129,7 @@ def test_the_shell_has_tarnview_initialised_and_ends_on_ctrl_d():
         session.expect(b"FIG 0.0 0.0")
         session.type("print('MAIN', __name__)\n")  # host texts run here
         session.expect(b"MAIN __main__")
+        session.expect(b">>> ")
     finally:
         status = session.close()
     assert os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
