@@ -41,9 +41,9 @@ def x_server_kept_up():
     """Keeps one client connected to the X server for the whole run.
 
     An X server without -noreset (xvfb-run's default) resets when its last client disconnects, and
-    refuses connections while it does: a program that probes the display and reconnects at once
-    (as Initialize does) then fails now and then. Holding a connection keeps the server from resetting
-    between the tests' sessions.
+    refuses connections while it does: a session that starts right after another one ended (the
+    command line tests start many) could then fail to start its windows now and then. Holding a
+    connection keeps the server from resetting between the tests' sessions.
     """
     if not os.environ.get("DISPLAY"):
         yield None
