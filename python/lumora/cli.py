@@ -48,7 +48,12 @@ def _convert(args):
 def _shell(args):
     from .shell import run_shell
 
-    return run_shell()
+    preferences = {}
+    if args.http_port is not None:
+        preferences["HttpPort"] = float(args.http_port)
+    if args.vr_port is not None:
+        preferences["VrPort"] = float(args.vr_port)
+    return run_shell({"preferences": preferences} if preferences else {})
 
 
 def _view(args):
@@ -73,6 +78,8 @@ def parser():
     convert.set_defaults(run=_convert)
 
     shell = commands.add_parser("shell", help="an interactive Python session with tarnview loaded and initialised")
+    shell.add_argument("--http-port", type=int, help="TCP port of tarnview's HTTP server (default 8123)")
+    shell.add_argument("--vr-port", type=int, help="UDP port of tarnview's VR protocol server (default 8124)")
     shell.set_defaults(run=_shell)
 
     view = commands.add_parser("view", help="open a world in a viewer window and serve it until the last window closes")

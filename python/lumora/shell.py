@@ -15,7 +15,8 @@ Host events run while the prompt waits; lumora.pause(seconds) keeps them running
 Ctrl+D ends the session (tarnview is cleaned up)."""
 
 
-def run_shell():
+def run_shell(settings=None):
+    """Runs the session; settings is tarnview's Initialize settings structure (default: empty)."""
     import lumora
 
     try:
@@ -29,7 +30,7 @@ def run_shell():
     note = ""
     initialized = False
     try:
-        tv("Initialize", {})
+        tv("Initialize", settings if settings is not None else {})
         initialized = True
     except HostError as error:
         note = f" (not initialised: {error.message.rstrip()})"

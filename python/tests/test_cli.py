@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 
@@ -119,8 +120,17 @@ def test_a_missing_world_is_a_clear_error(args):
     assert "/nonexistent/" in result.stderr
 
 
+def free_port(kind):
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 def test_the_shell_has_tarnview_initialised_and_ends_on_ctrl_d():
-    session = Terminal([sys.executable, "-m", "lumora", "shell"], cwd=REPO, env=ENV)
+    # Ports of its own: other tests of the suite may run servers on the default ones meanwhile.
+    http_port, vr_port = free_port(socket.SOCK_STREAM), free_port(socket.SOCK_DGRAM)
+    session = Terminal([sys.executable, "-m", "lumora", "shell", "--http-port", str(http_port),
+                        "--vr-port", str(vr_port)], cwd=REPO, env=ENV)
     try:
         banner = session.expect(b">>> ", timeout=60)
         assert b"Lumora shell: tarnview is loaded as `tv`" in banner
