@@ -19,8 +19,8 @@ namespace vrml::detail {
 // Limits against hostile input.
 constexpr int kMaxNodeDepth = 200;         // nodes nested in node fields (and PROTO bodies)
 constexpr int kMaxDocumentDepth = 16;      // Inline and EXTERNPROTO files within each other
-constexpr std::size_t kMinNodeBudget = 2'000'000;  // nodes a load may create, at least
-constexpr std::size_t kNodesPerInputByte = 4;      // ... and at most this many per byte read
+constexpr std::size_t kMinNodeBudget = 1'000'000;  // nodes a load may create, at least
+constexpr std::size_t kNodesPerInputByte = 2;      // ... and at most this many per byte read
 
 struct LoadContext {
     VrmlScene* scene = nullptr;
