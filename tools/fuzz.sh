@@ -17,6 +17,11 @@ for t in "${targets[@]}"; do
   dict=(); [ -f "$dir/$t.dict" ] && dict=(-dict="$dir/$t.dict")
   corpus=(); [ -d "$dir/${t}_corpus" ] && corpus=("$dir/${t}_corpus")
   echo "== fuzz $t for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/"$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
-    -timeout=10 -artifact_prefix="$work/" "${dict[@]}" "$work/new" "${corpus[@]}"
+  if ! ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/"$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -timeout=10 -artifact_prefix="$work/" "${dict[@]}" "$work/new" "${corpus[@]}" >"$work/log" 2>&1; then
+    cat "$work/log"
+    echo "fuzz target $t failed; the input is in $work/ (add it to ${dir}/${t}_corpus once fixed)"
+    exit 1
+  fi
+  grep -E '^Done [0-9]+ runs' "$work/log" || tail -n 1 "$work/log"
 done
