@@ -4,7 +4,20 @@
 #include "vrml/VrmlMField.h"
 #include "vrml/VrmlNode.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+
+namespace vrml::detail {
+
+// Blends `width` floats: out = a + t (b - a).
+void lerp(const float* a, const float* b, float t, int width, float* out);
+// Spherical interpolation of two directions (normalised first); the result has unit length.
+void slerpDirection(const float a[3], const float b[3], float t, float out[3]);
+// Rotation (axis, angle) blended along the shorter of the two arcs between them.
+void slerpRotation(const float a[4], const float b[4], float t, float out[4]);
+
+}  // namespace vrml::detail
 
 // Shared key handling. A fraction before the first key gives the first value, after the last key
 // the last value; between keys the two neighbouring values are blended. Where two keys are equal
@@ -33,6 +46,19 @@ protected:
     const VrmlMFFloat& keys() const { return fieldAs<VrmlMFFloat>(keyIndex_); }
     template <typename F> const F& keyValues() const { return fieldAs<F>(keyValueIndex_); }
     void sendValue(double timeStamp, const VrmlField& value) { emit(valueChangedIndex_, timeStamp, value); }
+    // Straight-line blend of one fixed-width value per key (colours, positions).
+    template <typename MF, typename SF>
+    void interpolateLinear(float f, double timeStamp) {
+        const auto& values = keyValues<MF>();
+        Span s;
+        if (!locate(keys(), values.size(), f, s)) return;
+        std::array<float, SF::width> out;
+        if (s.t == 0.0f)
+            std::copy_n(values[s.index], SF::width, out.begin());
+        else
+            vrml::detail::lerp(values[s.index], values[s.index + 1], s.t, SF::width, out.data());
+        sendValue(timeStamp, SF(out));
+    }
 
 private:
     int setFractionIndex_, keyIndex_, keyValueIndex_, valueChangedIndex_;
@@ -53,14 +79,3 @@ LUMORA_INTERPOLATOR(VrmlNodeOrientationInterpolator);
 LUMORA_INTERPOLATOR(VrmlNodePositionInterpolator);
 LUMORA_INTERPOLATOR(VrmlNodeScalarInterpolator);
 #undef LUMORA_INTERPOLATOR
-
-namespace vrml::detail {
-
-// Blends `width` floats: out = a + t (b - a).
-void lerp(const float* a, const float* b, float t, int width, float* out);
-// Spherical interpolation of two directions (normalised first); the result has unit length.
-void slerpDirection(const float a[3], const float b[3], float t, float out[3]);
-// Rotation (axis, angle) blended along the shorter of the two arcs between them.
-void slerpRotation(const float a[4], const float b[4], float t, float out[4]);
-
-}  // namespace vrml::detail
