@@ -364,20 +364,21 @@ bool VrmlWriter::writeNodeFields(const VrmlNode& node, int indent)
         writeFieldValue(*f.value, indent);
     }
     const VrmlNodeScript* script = node.toScript();
-    std::set<std::string> declared;
+    // IS connections written inside a Script declaration (by their index in *is); any other
+    // connection of the same entry follows as a line of its own.
+    std::vector<bool> written(is ? is->size() : 0, false);
     if (script) {
         for (const auto& e : script->scriptInterface()) {
-            declared.insert(e.name);
             any = true;
             out_ << '\n';
             writeIndent(indent);
             out_ << VrmlNodeType::accessName(e.access) << ' ' << VrmlField::getTypeName(e.type) << ' ' << e.name;
             bool connected = false;
             if (is) {
-                for (const auto& [body, iface] : *is) {
-                    if (body == e.name) {
-                        out_ << " IS " << iface;
-                        connected = true;
+                for (std::size_t k = 0; k < is->size(); ++k) {
+                    if ((*is)[k].first == e.name) {
+                        out_ << " IS " << (*is)[k].second;
+                        written[k] = connected = true;
                         break;
                     }
                 }
@@ -393,12 +394,12 @@ bool VrmlWriter::writeNodeFields(const VrmlNode& node, int indent)
         }
     }
     if (is) {
-        for (const auto& [body, iface] : *is) {
-            if (declared.count(body)) continue;
+        for (std::size_t k = 0; k < is->size(); ++k) {
+            if (written[k]) continue;
             any = true;
             out_ << '\n';
             writeIndent(indent);
-            out_ << body << " IS " << iface;
+            out_ << (*is)[k].first << " IS " << (*is)[k].second;
         }
     }
     if (any) out_ << '\n';
