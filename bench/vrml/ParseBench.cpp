@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <malloc.h>
@@ -47,9 +48,11 @@ std::string generateNumericWorld()
     for (int s = 0; s < kFaceSets; ++s) {
         text += "Shape {\n  geometry IndexedFaceSet {\n    coord Coordinate {\n      point [\n";
         for (int p = 0; p < kPointsPerSet; ++p) {
-            text += "        ";
+            text += "  ";
             for (int k = 0; k < 3; ++k) {
-                auto r = std::to_chars(buffer, buffer + sizeof buffer, coordinate(random));
+                // Four decimals, as exporters usually write them.
+                const float value = std::round(coordinate(random) * 1e4f) / 1e4f;
+                auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
                 text.append(buffer, r.ptr);
                 text += k < 2 ? ' ' : ',';
             }
@@ -57,7 +60,7 @@ std::string generateNumericWorld()
         }
         text += "      ]\n    }\n    coordIndex [\n";
         for (int f = 0; f < kPointsPerSet; ++f) {
-            text += "      ";
+            text += "  ";
             for (int k = 0; k < 3; ++k) {
                 auto r = std::to_chars(buffer, buffer + sizeof buffer, index(random));
                 text.append(buffer, r.ptr);
