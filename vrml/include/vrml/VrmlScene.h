@@ -111,6 +111,7 @@ public:
     const std::string& getRecordFileName();
     void setRecordFileName(const std::string& name);
     void logChange(const std::string& nodeName, const std::string& fieldName, const VrmlField& value);
+    // The recording itself (its logged changes; declared in src/record/VrmlRecorder.h).
     VrmlRecorder& recorder() { return *recorder_; }
 
 private:
