@@ -121,6 +121,9 @@ TEST(ProtoInstance, SelfContainingBodyStopsAtOneLevel) {
     const auto& kids = fieldAs<VrmlMFNode>(*copy, "children").get();
     ASSERT_EQ(kids.size(), 1u);
     EXPECT_FALSE(kids[0]->toProto()->hasBody());
+    // The hand-made body refers to its own type (type -> definition -> body -> inner -> type);
+    // nothing else can build that cycle, so the test undoes it.
+    group->setField("children", VrmlMFNode());
 }
 
 }  // namespace
