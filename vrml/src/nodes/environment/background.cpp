@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr backgroundType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Background", {
         {EventIn,       SFBOOL,    "set_bind"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr fogType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Fog", {
         {ExposedField,  SFCOLOR,   "color", "1 1 1"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr navigationInfoType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("NavigationInfo", {
         {EventIn,       SFBOOL,    "set_bind"},

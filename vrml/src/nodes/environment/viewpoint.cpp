@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr viewpointType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Viewpoint", {
         {EventIn,       SFBOOL,      "set_bind"},

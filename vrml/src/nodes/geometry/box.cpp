@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr boxType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Box", {
         {Field,  SFVEC3F,  "size", "2 2 2"},

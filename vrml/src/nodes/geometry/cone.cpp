@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr coneType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Cone", {
         {Field,  SFFLOAT,  "bottomRadius", "1"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr cylinderType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Cylinder", {
         {Field,  SFBOOL,   "bottom", "TRUE"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr elevationGridType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("ElevationGrid", {
         {EventIn,       MFFLOAT,  "set_height"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr extrusionType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Extrusion", {
         {EventIn,  MFVEC2F,     "set_crossSection"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr indexedFaceSetType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("IndexedFaceSet", {
         {EventIn,       MFINT32,  "set_colorIndex"},

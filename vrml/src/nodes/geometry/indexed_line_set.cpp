@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr indexedLineSetType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("IndexedLineSet", {
         {EventIn,       MFINT32,  "set_colorIndex"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr pointSetType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("PointSet", {
         {ExposedField,  SFNODE,  "color", "NULL"},

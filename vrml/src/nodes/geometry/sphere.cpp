@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr sphereType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Sphere", {
         {Field,  SFFLOAT,  "radius", "1"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr textType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Text", {
         {ExposedField,  MFSTRING,  "string", "[]"},

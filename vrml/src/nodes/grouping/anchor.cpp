@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr anchorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Anchor", {
         {EventIn,       MFNODE,    "addChildren"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr billboardType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Billboard", {
         {EventIn,       MFNODE,   "addChildren"},

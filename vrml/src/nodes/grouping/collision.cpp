@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr collisionType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Collision", {
         {EventIn,       MFNODE,   "addChildren"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr groupType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Group", {
         {EventIn,       MFNODE,   "addChildren"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr inlineType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Inline", {
         {ExposedField,  MFSTRING,  "url", "[]"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr lodType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("LOD", {
         {ExposedField,  MFNODE,   "level", "[]"},

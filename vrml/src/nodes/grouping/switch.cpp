@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr switchType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Switch", {
         {ExposedField,  MFNODE,   "choice", "[]"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr transformType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Transform", {
         {EventIn,       MFNODE,      "addChildren"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr worldInfoType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("WorldInfo", {
         {Field,  MFSTRING,  "info", "[]"},

@@ -9,7 +9,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr colorInterpolatorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("ColorInterpolator", {
         {EventIn,       SFFLOAT,  "set_fraction"},

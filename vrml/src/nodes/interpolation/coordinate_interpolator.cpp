@@ -11,7 +11,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr coordinateInterpolatorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("CoordinateInterpolator", {
         {EventIn,       SFFLOAT,  "set_fraction"},

@@ -11,7 +11,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr normalInterpolatorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("NormalInterpolator", {
         {EventIn,       SFFLOAT,  "set_fraction"},

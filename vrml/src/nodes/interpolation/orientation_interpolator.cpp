@@ -11,7 +11,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr orientationInterpolatorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("OrientationInterpolator", {
         {EventIn,       SFFLOAT,     "set_fraction"},

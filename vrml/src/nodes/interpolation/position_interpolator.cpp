@@ -9,7 +9,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr positionInterpolatorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("PositionInterpolator", {
         {EventIn,       SFFLOAT,  "set_fraction"},

@@ -11,7 +11,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr scalarInterpolatorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("ScalarInterpolator", {
         {EventIn,       SFFLOAT,  "set_fraction"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr directionalLightType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("DirectionalLight", {
         {ExposedField,  SFFLOAT,  "ambientIntensity", "0"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr pointLightType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("PointLight", {
         {ExposedField,  SFFLOAT,  "ambientIntensity", "0"},

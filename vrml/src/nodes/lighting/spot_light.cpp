@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr spotLightType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("SpotLight", {
         {ExposedField,  SFFLOAT,  "ambientIntensity", "0"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr colorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Color", {
         {ExposedField,  MFCOLOR,  "color", "[]"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr coordinateType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Coordinate", {
         {ExposedField,  MFVEC3F,  "point", "[]"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr fontStyleType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("FontStyle", {
         {Field,  MFSTRING,  "family", "\"SERIF\""},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr normalType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Normal", {
         {ExposedField,  MFVEC3F,  "vector", "[]"},

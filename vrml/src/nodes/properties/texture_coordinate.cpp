@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr textureCoordinateType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("TextureCoordinate", {
         {ExposedField,  MFVEC2F,  "point", "[]"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr scriptType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Script", {
         {ExposedField,  MFSTRING,  "url", "[]"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr cylinderSensorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("CylinderSensor", {
         {ExposedField,  SFBOOL,      "autoOffset", "TRUE"},

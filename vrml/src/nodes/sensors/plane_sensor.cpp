@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr planeSensorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("PlaneSensor", {
         {ExposedField,  SFBOOL,   "autoOffset", "TRUE"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr sphereSensorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("SphereSensor", {
         {ExposedField,  SFBOOL,      "autoOffset", "TRUE"},

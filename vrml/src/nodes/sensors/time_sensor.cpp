@@ -11,7 +11,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr timeSensorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("TimeSensor", {
         {ExposedField,  SFTIME,   "cycleInterval", "1"},

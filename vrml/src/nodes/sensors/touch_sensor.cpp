@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr touchSensorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("TouchSensor", {
         {ExposedField,  SFBOOL,   "enabled", "TRUE"},

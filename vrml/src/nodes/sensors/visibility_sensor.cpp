@@ -10,7 +10,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr visibilitySensorType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("VisibilitySensor", {
         {ExposedField,  SFVEC3F,  "center", "0 0 0"},

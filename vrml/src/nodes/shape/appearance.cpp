@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr appearanceType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Appearance", {
         {ExposedField,  SFNODE,  "material", "NULL"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr materialType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Material", {
         {ExposedField,  SFFLOAT,  "ambientIntensity", "0.2"},

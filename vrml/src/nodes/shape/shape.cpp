@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr shapeType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Shape", {
         {ExposedField,  SFNODE,  "appearance", "NULL"},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr audioClipType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("AudioClip", {
         {ExposedField,  SFSTRING,  "description", "\"\""},

@@ -6,7 +6,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr soundType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("Sound", {
         {ExposedField,  SFVEC3F,  "direction", "0 0 1"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr imageTextureType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("ImageTexture", {
         {ExposedField,  MFSTRING,  "url", "[]"},

@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr movieTextureType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("MovieTexture", {
         {ExposedField,  SFBOOL,    "loop", "FALSE"},

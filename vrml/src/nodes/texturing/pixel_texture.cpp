@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr pixelTextureType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("PixelTexture", {
         {ExposedField,  SFIMAGE,  "image", "0 0 0"},

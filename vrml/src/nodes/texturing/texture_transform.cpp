@@ -5,7 +5,7 @@
 namespace vrml::detail {
 
 VrmlNodeTypePtr textureTransformType() {
-    using enum Access;
+    using enum VrmlNodeType::Access;
     using enum VrmlField::VrmlFieldType;
     return makeNodeType("TextureTransform", {
         {ExposedField,  SFVEC2F,  "center", "0 0"},
