@@ -38,4 +38,6 @@ private:
     double loopEnd_ = -1.0;     // end of the last cycle after loop turned FALSE while active
     // startTime, cycleInterval and stopTime as the active run knows them.
     double runStart_ = 0.0, runInterval_ = 1.0, runStop_ = 0.0;
+    // The time of the last update that spoke; an update at the same time has nothing new to say.
+    double lastUpdate_ = -1.0e300;
 };

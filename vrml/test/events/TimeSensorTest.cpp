@@ -127,3 +127,25 @@ ROUTE TS.time TO S.now
 }
 
 }  // namespace
+
+namespace {
+
+// A world whose time stands still has nothing new to draw, even with a running animation.
+TEST(TimeSensor, AnUpdateAtAnUnchangedTimeChangesNothing) {
+    auto scene = vrml::test::openWorld(
+        "DEF Clock TimeSensor { cycleInterval 2 loop TRUE }\n"
+        "DEF Move PositionInterpolator { key [0 1] keyValue [0 0 0, 1 0 0] }\n"
+        "DEF Box Transform { children Shape { geometry Box {} } }\n"
+        "ROUTE Clock.fraction_changed TO Move.set_fraction\n"
+        "ROUTE Move.value_changed TO Box.set_translation\n");
+    ASSERT_TRUE(scene);
+    scene->setTime(0.5);
+    EXPECT_TRUE(scene->update());
+    EXPECT_FALSE(scene->update());
+    scene->setTime(1.0);
+    EXPECT_TRUE(scene->update());
+    const auto& translation = static_cast<const VrmlSFVec3f&>(*vrml::test::nodeOf(*scene, "Box").getField("translation"));
+    EXPECT_FLOAT_EQ(translation[0], 0.5f);
+}
+
+}  // namespace

@@ -100,7 +100,10 @@ void VrmlNodeTimeSensor::updateTime(double now) {
         if (stop > start && now >= stop) return;               // the whole run lies in the past
         if (!loop() && now >= start + interval) return;        // its single cycle is over
         activate(now);
+    } else if (now == lastUpdate_) {
+        return;
     }
+    lastUpdate_ = now;
     // While active the run keeps the start and interval it began with.
     const double interval = runInterval_;
     const double start = runStart_, stop = stopTime();
