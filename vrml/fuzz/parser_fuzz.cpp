@@ -29,6 +29,7 @@ public:
 vrml::detail::ParsedDocument parse(const std::string& text, const Doc2& doc)
 {
     vrml::detail::LoadContext context;
+    context.minNodeBudget = 20'000;
     return vrml::detail::parseDocumentText(text, doc, context);
 }
 

@@ -37,11 +37,13 @@ struct LoadContext {
     // Inline files are read after the document that holds them (off for PROTO-only reads).
     bool loadInlines = true;
     int warnings = 0;
+    // The floor of the node budget; the parser's fuzz target lowers it so that each input stays quick.
+    std::size_t minNodeBudget = kMinNodeBudget;
 
     std::size_t nodeBudget() const
     {
         const std::size_t byBytes = bytesRead * kNodesPerInputByte;
-        return byBytes > kMinNodeBudget ? byBytes : kMinNodeBudget;
+        return byBytes > minNodeBudget ? byBytes : minNodeBudget;
     }
     bool isBeingRead(const std::string& address) const
     {
