@@ -44,6 +44,8 @@ public:
     void setViewpointsChangedCallback(std::function<void(bool boundGone)> callback) { viewpointsChanged_ = std::move(callback); }
 
 private:
+    // Takes node off its stack; boundGone tells the viewers whether it left the world.
+    void takeOff(VrmlNode* node, double t, bool boundGone);
     std::vector<std::weak_ptr<VrmlNode>>& stackOf(Kind kind) { return stacks_[static_cast<int>(kind)]; }
     const std::vector<std::weak_ptr<VrmlNode>>& stackOf(Kind kind) const { return stacks_[static_cast<int>(kind)]; }
     void prune(Kind kind) const;

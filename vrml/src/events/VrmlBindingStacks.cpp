@@ -52,33 +52,25 @@ void VrmlBindingStacks::bind(VrmlNode* node, double t) {
 }
 
 void VrmlBindingStacks::unbind(VrmlNode* node, double t) {
-    VrmlNodeBindable* b = bindableOf(node);
-    if (!b) return;
-    const Kind kind = b->bindableKind();
-    prune(kind);
-    auto& s = stackOf(kind);
-    const bool wasTop = top(kind) == node;
-    const auto before = s.size();
-    std::erase_if(s, [node](const std::weak_ptr<VrmlNode>& w) { return w.lock().get() == node; });
-    if (s.size() == before || !wasTop) return;   // not on the stack, or below the top: no events
-    b->setBound(false, t);
-    if (VrmlNodeBindable* next = bindableOf(top(kind))) next->setBound(true, t);
-    if (kind == Kind::Viewpoint && viewpointsChanged_) viewpointsChanged_(false);
+    takeOff(node, t, false);
 }
 
 void VrmlBindingStacks::remove(VrmlNode* node, double t) {
+    takeOff(node, t, true);
+}
+
+// Only the top's leaving is an event: the node below it becomes bound in its place.
+void VrmlBindingStacks::takeOff(VrmlNode* node, double t, bool boundGone) {
     VrmlNodeBindable* b = bindableOf(node);
     if (!b) return;
     const Kind kind = b->bindableKind();
     prune(kind);
-    auto& s = stackOf(kind);
     const bool wasTop = top(kind) == node;
-    std::erase_if(s, [node](const std::weak_ptr<VrmlNode>& w) { return w.lock().get() == node; });
+    std::erase_if(stackOf(kind), [node](const std::weak_ptr<VrmlNode>& w) { return w.lock().get() == node; });
     if (!wasTop) return;
     b->setBound(false, t);
-    VrmlNodeBindable* next = bindableOf(top(kind));
-    if (next) next->setBound(true, t);
-    if (kind == Kind::Viewpoint && viewpointsChanged_) viewpointsChanged_(true);
+    if (VrmlNodeBindable* next = bindableOf(top(kind))) next->setBound(true, t);
+    if (kind == Kind::Viewpoint && viewpointsChanged_) viewpointsChanged_(boundGone);
 }
 
 void VrmlBindingStacks::clear() {
