@@ -46,6 +46,14 @@ protected:
     const VrmlMFFloat& keys() const { return fieldAs<VrmlMFFloat>(keyIndex_); }
     template <typename F> const F& keyValues() const { return fieldAs<F>(keyValueIndex_); }
     void sendValue(double timeStamp, const VrmlField& value) { emit(valueChangedIndex_, timeStamp, value); }
+    // Where f falls when keyValue holds one list of `perKey` values per key (coordinates, normals);
+    // false when keys or values are missing.
+    bool locateLists(float f, std::size_t valueCount, std::size_t& perKey, Span& span) const {
+        const std::size_t n = keys().size();
+        if (n == 0) return false;
+        perKey = valueCount / n;
+        return perKey != 0 && locate(keys(), n, f, span);
+    }
     // Straight-line blend of one fixed-width value per key (colours, positions).
     template <typename MF, typename SF>
     void interpolateLinear(float f, double timeStamp) {

@@ -26,11 +26,9 @@ VrmlNodeTypePtr normalInterpolatorType() {
 // keyValue holds one list of normals per key; each normal moves along its great circle.
 void VrmlNodeNormalInterpolator::interpolate(float f, double timeStamp) {
     const auto& values = keyValues<VrmlMFVec3f>();
-    const std::size_t n = keys().size();
-    if (n == 0) return;
-    const std::size_t perKey = values.size() / n;
+    std::size_t perKey = 0;
     Span s;
-    if (perKey == 0 || !locate(keys(), n, f, s)) return;
+    if (!locateLists(f, values.size(), perKey, s)) return;
     std::vector<float> out(perKey * 3);
     for (std::size_t j = 0; j < perKey; ++j) {
         const float* a = values[s.index * perKey + j];
