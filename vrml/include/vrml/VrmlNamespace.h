@@ -3,6 +3,7 @@
 
 #include "VrmlNodeType.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +30,17 @@ public:
     std::vector<VrmlNodePtr> nodes() const;
 
 private:
+    // One DEF, in definition order; a name that was removed or defined again leaves its old entry
+    // empty. A deque keeps the names in place, so the index can view them.
+    struct Definition {
+        std::string name;
+        std::weak_ptr<VrmlNode> node;
+    };
+
+    void compact();
+
     const VrmlNamespace* parent_;
     std::vector<VrmlNodeTypePtr> protos_;
-    std::unordered_map<std::string, std::weak_ptr<VrmlNode>> byName_;
-    std::vector<std::string> order_;
+    std::deque<Definition> definitions_;
+    std::unordered_map<std::string_view, std::size_t> byName_;   // name -> index into definitions_
 };

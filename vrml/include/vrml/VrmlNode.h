@@ -75,17 +75,23 @@ public:
     // Drops every route leaving or reaching this node.
     void deleteAllRoutes();
 
-    // Change tracking: a node is modified when something drawn may have changed.
+    // Change tracking: the revision goes up with every change of a field value (parsing, host
+    // writes, events), so caches of what was derived from the node (drawn geometry, mirrored
+    // values) know when to rebuild. setModified also tells the engine that something drawn changed.
     void setModified();
-    void clearModified() { modified_ = false; }
-    bool isModified() const { return modified_; }
+    std::uint32_t revision() const { return revision_; }
     // False for nodes that are never drawn (sensors, interpolators, scripts, ...): their changes do
     // not count as "the picture changed".
     virtual bool isDrawn() const { return true; }
 
-    // Attaches this node (and its subtree) to a scene; relativeUrl resolves its URL fields.
-    // Registers time-dependent and bindable nodes with the scene's engine and stacks.
-    virtual void addToScene(VrmlScene* scene, const std::string& relativeUrl);
+    // Attaches this node and every node below it to a scene; relativeUrl resolves their URL fields
+    // (the nodes an Inline loaded resolve against the file they came from). Each node joins once,
+    // however often it is used; time-dependent and bindable nodes register with the scene's engine
+    // and stacks (onJoinScene). Walks without recursion, so any depth is safe.
+    // joined, when given, is called for each node that joins, in file order, with whether it came
+    // from a file an Inline loaded.
+    using JoinVisitor = std::function<void(VrmlNode& node, bool inlined)>;
+    void addToScene(VrmlScene* scene, const std::string& relativeUrl, const JoinVisitor& joined = {});
     // The node leaves its scene (VrmlScene::removeNode): routes to and from it are dropped, it is
     // taken off the binding stacks and the time-dependent list. Not recursive.
     virtual void removeFromScene();
@@ -93,14 +99,10 @@ public:
     // The scene's event engine, or nullptr for a node outside any scene.
     VrmlEventEngine* events() const;
     // The URL against which this node's relative URLs resolve (as given to addToScene).
-    const std::string& relativeUrl() const { return relativeUrl_; }
+    const std::string& relativeUrl() const;
 
     // Time-dependent nodes: called by the engine on every tick with the new time.
     virtual void updateTime(double /*now*/) {}
-
-    // The grouping node this node was first found under when it was added to a scene (nullptr for
-    // top-level nodes and nodes outside a scene).
-    VrmlNode* parent() const { return parent_.lock().get(); }
 
     // Child nodes held in SFNode/MFNode fields, in field order (non-null ones).
     virtual void forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const;
@@ -130,14 +132,19 @@ public:
 
     // The value at an index of nodeType().entries(): the field's value, a pure eventOut's last
     // value, nullptr for a pure eventIn.
-    const VrmlField* valueAt(int index) const { return values_[index].get(); }
+    const VrmlField* valueAt(int index) const
+    {
+        const VrmlField* own = values_[index].get();
+        return own ? own : type_->entries()[index].initialValue.get();
+    }
 
 protected:
     // Field values by the index of their entry in nodeType().entries() (null for eventIn entries).
-    VrmlField* fieldAt(int index) { return values_[index].get(); }
-    const VrmlField* fieldAt(int index) const { return values_[index].get(); }
-    template <typename F> F& fieldAs(int index) { return static_cast<F&>(*values_[index]); }
-    template <typename F> const F& fieldAs(int index) const { return static_cast<const F&>(*values_[index]); }
+    // The mutable forms give the node a value of its own first (to be changed in place).
+    VrmlField* fieldAt(int index) { return ownValue(index); }
+    const VrmlField* fieldAt(int index) const { return valueAt(index); }
+    template <typename F> F& fieldAs(int index) { return static_cast<F&>(*ownValue(index)); }
+    template <typename F> const F& fieldAs(int index) const { return static_cast<const F&>(*valueAt(index)); }
 
     // Stores value at an entry index (types already checked) and calls onFieldChanged.
     void storeValue(int index, const VrmlField& value);
@@ -167,9 +174,14 @@ protected:
     // A node just placed below this one: it learns its parent (unless it has one) and joins this
     // node's scene when this node is in one.
     void attachChild(const VrmlNodePtr& child);
+    void attachChild(const VrmlNodePtr& child, const std::shared_ptr<const std::string>& relativeUrl);
     bool isAttached() const { return attached_; }
     // The value object of a field or exposedField by name; Script nodes add their own fields.
+    // The mutable form gives the node a value of its own.
     virtual VrmlField* fieldByName(std::string_view fieldName);
+    virtual const VrmlField* fieldByName(std::string_view fieldName) const;
+    // Called once when the node joins a scene (addToScene), after it is attached.
+    virtual void onJoinScene() {}
 
 private:
     friend class VrmlNodeProto;
@@ -180,15 +192,21 @@ private:
     void sendAlongRoutes(double timeStamp, std::string_view eventName, const VrmlField& value);
     // An entry index with a value slot (entries added to a type after this node was made have none).
     bool hasSlot(int index) const { return index >= 0 && static_cast<std::size_t>(index) < values_.size(); }
+    // The node's own value at an entry index, made from the type's initial value when it has none.
+    VrmlField* ownValue(int index);
+    void bumpRevision() { ++revision_; }
+    void joinScene(VrmlScene* scene, const std::shared_ptr<const std::string>& relativeUrl,
+                   const JoinVisitor& joined = {});
 
     std::shared_ptr<const VrmlNodeType> type_;
     std::string name_;
     VrmlScene* scene_ = nullptr;  // the scene this node belongs to; scenes outlive their nodes' use
-    std::string relativeUrl_;
+    // Shared by every node of one document (most nodes of a world hold the same URL).
+    std::shared_ptr<const std::string> relativeUrl_;
+    // Values by entry index; null where the node still has the type's initial value.
     std::vector<std::unique_ptr<VrmlField>> values_;
     std::vector<Route> routes_;
     std::unique_ptr<Links> links_;
-    VrmlNodeWeak parent_;
-    bool modified_ = false;
+    std::uint32_t revision_ = 0;
     bool attached_ = false;       // addToScene ran (guards shared subtrees against double visits)
 };

@@ -19,7 +19,9 @@ public:
     bool isLoaded() const { return loaded_; }
     const std::vector<VrmlNodePtr>& loadedChildren() const { return loadedChildren_; }
     // Replaces the loaded nodes (empty and loaded=false to forget them, e.g. when url changes).
-    void setLoadedChildren(std::vector<VrmlNodePtr> nodes, bool loaded = true);
+    // documentUrl is the file they were read from: relative URLs inside it resolve against it.
+    void setLoadedChildren(std::vector<VrmlNodePtr> nodes, bool loaded = true, const std::string& documentUrl = {});
+    const std::shared_ptr<const std::string>& documentUrl() const { return documentUrl_; }
 
     void forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const override;
     VrmlNodePtr cloneNode(VrmlScene* scene) const override;
@@ -30,5 +32,6 @@ protected:
 private:
     int url_;
     std::vector<VrmlNodePtr> loadedChildren_;
+    std::shared_ptr<const std::string> documentUrl_;
     bool loaded_ = false;
 };

@@ -33,7 +33,6 @@ public:
     void instantiate();
 
     bool setField(std::string_view fieldName, const VrmlField& value) override;
-    void addToScene(VrmlScene* scene, const std::string& relativeUrl) override;
     void removeFromScene() override;
     VrmlNodePtr cloneNode(VrmlScene* scene) const override;
     bool isDrawn() const override { return false; }   // its body's nodes report their own changes

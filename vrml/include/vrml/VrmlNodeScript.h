@@ -49,6 +49,7 @@ public:
 
 protected:
     VrmlField* fieldByName(std::string_view fieldName) override;
+    const VrmlField* fieldByName(std::string_view fieldName) const override;
 
 private:
     int findDeclared(std::string_view name) const;

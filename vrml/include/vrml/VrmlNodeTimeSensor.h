@@ -12,7 +12,7 @@ public:
     bool isActive() const { return active_; }
 
     // Registers with the scene's engine as a time-dependent node.
-    void addToScene(VrmlScene* scene, const std::string& relativeUrl) override;
+    void onJoinScene() override;
     void removeFromScene() override;
     // One step of the clock: activation, fraction and cycle events, and the end of the run.
     void updateTime(double now) override;

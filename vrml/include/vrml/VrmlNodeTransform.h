@@ -21,8 +21,6 @@ public:
     const Matrix4x4& transform() const;
     // The inverse of transform() (identity when it is singular, e.g. a zero scale).
     Matrix4x4 inverseTransform() const;
-    // From this node's children's coordinates to world coordinates (all transforms above included).
-    Matrix4x4 accumulatedTransform() const;
 
 protected:
     void onFieldChanged(int index) override;

@@ -19,12 +19,16 @@ class VrmlNodeType : public std::enable_shared_from_this<VrmlNodeType> {
 public:
     enum class Access { EventIn, ExposedField, Field, EventOut };
 
-    // One row of the interface table. `defaultValue` is set for fields and exposedFields.
+    // One row of the interface table. `defaultValue` is set for fields and exposedFields;
+    // `initialValue` is what a new node holds for the entry (the default, or an empty value for an
+    // eventOut that has not sent yet; null for an eventIn). Nodes share it until their own value
+    // differs, so a node costs memory only for what was set on it.
     struct Entry {
         Access access;
         std::string name;
         VrmlField::VrmlFieldType type;
         std::shared_ptr<const VrmlField> defaultValue;
+        std::shared_ptr<const VrmlField> initialValue;
     };
 
     using Factory = std::function<VrmlNodePtr(const VrmlNodeType& type, VrmlScene* scene)>;

@@ -28,12 +28,11 @@ public:
     void setDescription(const std::string& text);
 
     // The Transform directly above this viewpoint, or nullptr; the grouping node directly above it.
+    // A viewpoint USE'd in several places answers for the first in file order.
     VrmlNodeTransform* getParentTransform() const;
     VrmlNodeGroup* getParentGroup() const;
-    // From the viewpoint's coordinates to world coordinates (every Transform above it).
-    Matrix4x4 accumulatedTransform() const;
 
-    void addToScene(VrmlScene* scene, const std::string& relativeUrl) override;
+    void onJoinScene() override;
     void removeFromScene() override;
 
 private:

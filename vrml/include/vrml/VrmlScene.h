@@ -119,7 +119,6 @@ private:
     std::unique_ptr<World> readWorld();
     void install(std::unique_ptr<World> world);
     void applyTime(double t);
-    void bindFirstBindables();
     void refreshViewpoints() const;
 
     Doc2 doc_;

@@ -20,34 +20,47 @@ VrmlNodeTypePtr VrmlNamespace::findType(std::string_view name) const {
 
 void VrmlNamespace::addNodeName(const VrmlNodePtr& node) {
     if (!node || node->name().empty()) return;
-    auto [it, inserted] = byName_.try_emplace(node->name(), node);
-    if (inserted)
-        order_.push_back(node->name());
-    else
-        it->second = node;
+    auto it = byName_.find(node->name());
+    if (it != byName_.end()) {
+        definitions_[it->second].node = node;   // a later DEF of the name keeps the name's place
+        return;
+    }
+    definitions_.push_back({node->name(), node});
+    byName_.emplace(definitions_.back().name, definitions_.size() - 1);
 }
 
 void VrmlNamespace::removeNodeName(const VrmlNode& node) {
     auto it = byName_.find(node.name());
     if (it == byName_.end()) return;
-    const VrmlNodePtr current = it->second.lock();
+    Definition& definition = definitions_[it->second];
+    const VrmlNodePtr current = definition.node.lock();
     if (current && current.get() != &node) return;   // the name now belongs to another node
     byName_.erase(it);
-    std::erase(order_, node.name());
+    definition.node.reset();
+    // Names added and removed again and again (host edits) must not pile up empty entries.
+    if (definitions_.size() > 64 && byName_.size() < definitions_.size() / 2) compact();
+}
+
+void VrmlNamespace::compact() {
+    std::deque<Definition> kept;
+    byName_.clear();
+    for (Definition& definition : definitions_) {
+        if (definition.node.expired()) continue;
+        kept.push_back(std::move(definition));
+        byName_.emplace(kept.back().name, kept.size() - 1);
+    }
+    definitions_ = std::move(kept);
 }
 
 VrmlNodePtr VrmlNamespace::findNode(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
-    return it == byName_.end() ? nullptr : it->second.lock();
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : definitions_[it->second].node.lock();
 }
 
 std::vector<VrmlNodePtr> VrmlNamespace::nodes() const {
     std::vector<VrmlNodePtr> out;
-    out.reserve(order_.size());
-    for (const std::string& name : order_) {
-        auto it = byName_.find(name);
-        if (it == byName_.end()) continue;
-        if (VrmlNodePtr n = it->second.lock()) out.push_back(std::move(n));
-    }
+    out.reserve(byName_.size());
+    for (const Definition& definition : definitions_)
+        if (VrmlNodePtr n = definition.node.lock()) out.push_back(std::move(n));
     return out;
 }

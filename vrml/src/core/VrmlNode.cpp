@@ -4,6 +4,8 @@
 #include "vrml/VrmlEventEngine.h"
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNodeField.h"
+#include "vrml/VrmlNodeInline.h"
+#include "vrml/VrmlNodeProto.h"
 #include "vrml/VrmlScene.h"
 
 #include "NodeGraph.h"
@@ -30,26 +32,32 @@ struct VrmlNode::Links {
 
 VrmlNode::VrmlNode(const VrmlNodeType& type, VrmlScene* scene)
     : type_(type.shared_from_this()), scene_(scene) {
-    const auto& entries = type.entries();
-    values_.resize(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const VrmlNodeType::Entry& e = entries[i];
-        switch (e.access) {
-        case VrmlNodeType::Access::Field:
-        case VrmlNodeType::Access::ExposedField:
-            values_[i] = e.defaultValue ? e.defaultValue->clone() : VrmlField::create(e.type);
-            break;
-        case VrmlNodeType::Access::EventOut:
-            values_[i] = VrmlField::create(e.type);
-            break;
-        case VrmlNodeType::Access::EventIn:
-            break;
-        }
-        if (values_[i]) vrml::detail::adoptNodeValue(*values_[i], this);
-    }
+    values_.resize(type.entries().size());
 }
 
 VrmlNode::~VrmlNode() = default;
+
+VrmlField* VrmlNode::ownValue(int index) {
+    std::unique_ptr<VrmlField>& slot = values_[index];
+    if (!slot) {
+        const VrmlNodeType::Entry& e = type_->entries()[index];
+        if (!e.initialValue) return nullptr;   // an eventIn holds no value
+        slot = e.initialValue->clone();
+        vrml::detail::adoptNodeValue(*slot, this);
+    }
+    return slot.get();
+}
+
+namespace {
+
+const std::string& emptyUrl() {
+    static const std::string empty;
+    return empty;
+}
+
+}  // namespace
+
+const std::string& VrmlNode::relativeUrl() const { return relativeUrl_ ? *relativeUrl_ : emptyUrl(); }
 
 void VrmlNode::setName(const std::string& name, VrmlNamespace* ns) {
     if (ns && !name_.empty()) ns->removeNodeName(*this);
@@ -57,19 +65,29 @@ void VrmlNode::setName(const std::string& name, VrmlNamespace* ns) {
     if (ns && !name_.empty()) ns->addNodeName(shared_from_this());
 }
 
+namespace {
+
+bool holdsValue(VrmlNodeType::Access access) {
+    return access == VrmlNodeType::Access::Field || access == VrmlNodeType::Access::ExposedField;
+}
+
+}  // namespace
+
 VrmlField* VrmlNode::fieldByName(std::string_view fieldName) {
     const int i = type_->fieldIndex(fieldName);
-    if (!hasSlot(i)) return nullptr;
-    const auto access = type_->entries()[i].access;
-    if (access != VrmlNodeType::Access::Field && access != VrmlNodeType::Access::ExposedField) return nullptr;
-    return values_[i].get();
+    if (!hasSlot(i) || !holdsValue(type_->entries()[i].access)) return nullptr;
+    return ownValue(i);
+}
+
+const VrmlField* VrmlNode::fieldByName(std::string_view fieldName) const {
+    const int i = type_->fieldIndex(fieldName);
+    if (!hasSlot(i) || !holdsValue(type_->entries()[i].access)) return nullptr;
+    return valueAt(i);
 }
 
 VrmlField* VrmlNode::getField(std::string_view fieldName) { return fieldByName(fieldName); }
 
-const VrmlField* VrmlNode::getField(std::string_view fieldName) const {
-    return const_cast<VrmlNode*>(this)->fieldByName(fieldName);
-}
+const VrmlField* VrmlNode::getField(std::string_view fieldName) const { return fieldByName(fieldName); }
 
 int VrmlNode::hasField(std::string_view fieldName) const { return type_->hasField(fieldName); }
 int VrmlNode::hasEventIn(std::string_view eventName) const { return type_->hasEventIn(eventName); }
@@ -77,7 +95,7 @@ int VrmlNode::hasEventOut(std::string_view eventName) const { return type_->hasE
 
 const VrmlField* VrmlNode::getEventOut(std::string_view eventName) const {
     const int i = type_->eventOutIndex(eventName);
-    return hasSlot(i) ? values_[i].get() : nullptr;
+    return hasSlot(i) ? valueAt(i) : nullptr;
 }
 
 bool VrmlNode::setField(std::string_view fieldName, const VrmlField& value) {
@@ -95,7 +113,8 @@ void VrmlNode::storeValue(int index, const VrmlField& value) {
         values_[index] = value.clone();
         vrml::detail::adoptNodeValue(*values_[index], this);
     }
-    vrml::detail::forEachNodeIn(*values_[index], [this](const VrmlNodePtr& child) { attachChild(child); });
+    bumpRevision();
+    if (attached_) vrml::detail::forEachNodeIn(*values_[index], [this](const VrmlNodePtr& child) { attachChild(child); });
     onFieldChanged(index);
 }
 
@@ -120,7 +139,7 @@ void VrmlNode::exposedFieldIn(int index, double timeStamp, const VrmlField& valu
 void VrmlNode::emit(int index, double timeStamp, const VrmlField& value) {
     const auto& e = type_->entries()[index];
     if (e.access == VrmlNodeType::Access::EventOut) {
-        if (&value != values_[index].get() && value.fieldType() == e.type) {
+        if (&value != valueAt(index) && value.fieldType() == e.type) {
             values_[index] = value.clone();
             vrml::detail::adoptNodeValue(*values_[index], this);
         }
@@ -233,7 +252,7 @@ void VrmlNode::addForward(std::string fromEventOut, const VrmlNodePtr& instance,
 }
 
 void VrmlNode::setModified() {
-    modified_ = true;
+    bumpRevision();
     if (isDrawn() && attached_) {
         if (VrmlEventEngine* engine = events()) engine->drawnChanged();
     }
@@ -243,18 +262,50 @@ VrmlEventEngine* VrmlNode::events() const {
     return scene_ && attached_ ? &scene_->events() : nullptr;
 }
 
-void VrmlNode::addToScene(VrmlScene* scene, const std::string& relativeUrl) {
-    if (attached_ && scene_ == scene) return;   // reached again through a shared (USE) subtree
-    scene_ = scene;
-    relativeUrl_ = relativeUrl;
-    attached_ = scene != nullptr;
-    forEachChild([&](const VrmlNodePtr& child) { attachChild(child); });
+void VrmlNode::addToScene(VrmlScene* scene, const std::string& relativeUrl, const JoinVisitor& joined) {
+    joinScene(scene, std::make_shared<const std::string>(relativeUrl), joined);
 }
 
-void VrmlNode::attachChild(const VrmlNodePtr& child) {
-    if (!child) return;
-    if (child->parent_.expired()) child->parent_ = weak_from_this();
-    if (attached_) child->addToScene(scene_, relativeUrl_);
+void VrmlNode::joinScene(VrmlScene* scene, const std::shared_ptr<const std::string>& relativeUrl,
+                         const JoinVisitor& joined) {
+    // Depth first in file order with an explicit stack: worlds nest as deep as their authors like.
+    struct Pending {
+        VrmlNode* node;
+        const std::shared_ptr<const std::string>* url;   // owned by this call or by an Inline node
+        bool inlined;
+    };
+    std::vector<Pending> stack{{this, &relativeUrl, false}};
+    std::vector<Pending> children;
+    while (!stack.empty()) {
+        const Pending next = stack.back();
+        stack.pop_back();
+        VrmlNode& node = *next.node;
+        if (node.attached_ && node.scene_ == scene) continue;   // reached again through a USE
+        node.scene_ = scene;
+        node.relativeUrl_ = *next.url;
+        node.attached_ = scene != nullptr;
+        children.clear();
+        const auto push = [&](const VrmlNodePtr& child) { children.push_back({child.get(), next.url, next.inlined}); };
+        if (VrmlNodeInline* in = node.toInline()) {
+            node.VrmlNode::forEachChild(push);
+            for (const VrmlNodePtr& loaded : in->loadedChildren())
+                if (loaded) children.push_back({loaded.get(), &in->documentUrl(), true});
+        } else {
+            node.forEachChild(push);
+        }
+        if (VrmlNodeProto* proto = node.toProto())
+            for (const VrmlNodePtr& body : proto->bodyRoots())
+                if (body) children.push_back({body.get(), next.url, next.inlined});
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+        node.onJoinScene();
+        if (joined) joined(node, next.inlined);
+    }
+}
+
+void VrmlNode::attachChild(const VrmlNodePtr& child) { attachChild(child, relativeUrl_); }
+
+void VrmlNode::attachChild(const VrmlNodePtr& child, const std::shared_ptr<const std::string>& relativeUrl) {
+    if (child && attached_) child->joinScene(scene_, relativeUrl);
 }
 
 void VrmlNode::removeFromScene() {
@@ -266,8 +317,8 @@ void VrmlNode::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) c
     const auto& entries = type_->entries();
     for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
         const auto& e = entries[i];
-        if (e.access != VrmlNodeType::Access::Field && e.access != VrmlNodeType::Access::ExposedField) continue;
-        vrml::detail::forEachNodeIn(*values_[i], fn);
+        if (!holdsValue(e.access) || (e.type != VrmlField::SFNODE && e.type != VrmlField::MFNODE)) continue;
+        vrml::detail::forEachNodeIn(*valueAt(static_cast<int>(i)), fn);
     }
 }
 
@@ -275,11 +326,8 @@ VrmlNodePtr VrmlNode::cloneNode(VrmlScene* scene) const {
     VrmlNodePtr copy = type_->newNode(scene);
     if (!copy) return nullptr;
     const auto& entries = type_->entries();
-    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
-        const auto& e = entries[i];
-        if (e.access == VrmlNodeType::Access::Field || e.access == VrmlNodeType::Access::ExposedField)
-            copy->setField(e.name, *values_[i]);
-    }
+    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i)
+        if (values_[i] && holdsValue(entries[i].access)) copy->setField(entries[i].name, *values_[i]);
     copy->name_ = name_;
     return copy;
 }
@@ -312,8 +360,8 @@ void VrmlNode::replaceChildren(const std::function<VrmlNodePtr(const VrmlNodePtr
     const auto& entries = type_->entries();
     for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
         const auto& e = entries[i];
-        if (e.access != VrmlNodeType::Access::Field && e.access != VrmlNodeType::Access::ExposedField) continue;
-        if (std::unique_ptr<VrmlField> replaced = vrml::detail::mapNodes(*values_[i], replace))
+        if (!holdsValue(e.access) || (e.type != VrmlField::SFNODE && e.type != VrmlField::MFNODE)) continue;
+        if (std::unique_ptr<VrmlField> replaced = vrml::detail::mapNodes(*valueAt(static_cast<int>(i)), replace))
             setField(e.name, *replaced);
     }
 }

@@ -105,13 +105,6 @@ void VrmlNodeProto::forwardOut(double timeStamp, const std::string& interfaceNam
     emit(index, timeStamp, value);
 }
 
-void VrmlNodeProto::addToScene(VrmlScene* scene, const std::string& relativeUrl) {
-    const bool wasAttached = isAttached() && this->scene() == scene;
-    VrmlNode::addToScene(scene, relativeUrl);
-    if (wasAttached) return;
-    for (const VrmlNodePtr& root : body_) attachChild(root);
-}
-
 void VrmlNodeProto::removeFromScene() {
     VrmlNode::removeFromScene();
 }

@@ -23,11 +23,7 @@ VrmlNodeType::VrmlNodeType(std::string name, Factory factory)
 VrmlNodeType::~VrmlNodeType() = default;
 
 void VrmlNodeType::addEventIn(std::string name, VrmlField::VrmlFieldType type) {
-    entries_.push_back({Access::EventIn, std::move(name), type, nullptr});
-}
-
-void VrmlNodeType::addEventOut(std::string name, VrmlField::VrmlFieldType type) {
-    entries_.push_back({Access::EventOut, std::move(name), type, nullptr});
+    entries_.push_back({Access::EventIn, std::move(name), type, nullptr, nullptr});
 }
 
 namespace {
@@ -41,12 +37,18 @@ std::shared_ptr<const VrmlField> defaultOrEmpty(VrmlField::VrmlFieldType type, s
 
 }  // namespace
 
+void VrmlNodeType::addEventOut(std::string name, VrmlField::VrmlFieldType type) {
+    entries_.push_back({Access::EventOut, std::move(name), type, nullptr, defaultOrEmpty(type, nullptr)});
+}
+
 void VrmlNodeType::addField(std::string name, VrmlField::VrmlFieldType type, std::unique_ptr<VrmlField> defaultValue) {
-    entries_.push_back({Access::Field, std::move(name), type, defaultOrEmpty(type, std::move(defaultValue))});
+    auto value = defaultOrEmpty(type, std::move(defaultValue));
+    entries_.push_back({Access::Field, std::move(name), type, value, value});
 }
 
 void VrmlNodeType::addExposedField(std::string name, VrmlField::VrmlFieldType type, std::unique_ptr<VrmlField> defaultValue) {
-    entries_.push_back({Access::ExposedField, std::move(name), type, defaultOrEmpty(type, std::move(defaultValue))});
+    auto value = defaultOrEmpty(type, std::move(defaultValue));
+    entries_.push_back({Access::ExposedField, std::move(name), type, value, value});
 }
 
 std::vector<const VrmlNodeType::Entry*> VrmlNodeType::eventIns() const {
@@ -145,6 +147,7 @@ bool VrmlNodeType::setDefaultValue(std::string_view name, std::unique_ptr<VrmlFi
     const int i = fieldIndex(name);
     if (i < 0 || !value || !isFieldAccess(entries_[i].access) || value->fieldType() != entries_[i].type) return false;
     entries_[i].defaultValue = std::shared_ptr<const VrmlField>(std::move(value));
+    entries_[i].initialValue = entries_[i].defaultValue;
     return true;
 }
 

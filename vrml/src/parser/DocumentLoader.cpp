@@ -64,8 +64,9 @@ ParsedDocument parseDocumentText(std::string_view text, const Doc2& document, Lo
     ParsedDocument parsed;
     parsed.scope = std::make_unique<VrmlNamespace>();
     VrmlParser parser(text, document, context);
+    const std::size_t inlinesBefore = context.inlinesMade;
     parsed.roots = parser.parseDocument(*parsed.scope);
-    if (context.loadInlines) loadInlines(parsed.roots, document, context);
+    if (context.loadInlines && context.inlinesMade > inlinesBefore) loadInlines(parsed.roots, document, context);
     return parsed;
 }
 
@@ -109,7 +110,7 @@ void loadInlines(const std::vector<VrmlNodePtr>& roots, const Doc2& relativeTo, 
             }
             try {
                 ParsedDocument parsed = loadDocument(Doc2(address), context);
-                in->setLoadedChildren(std::move(parsed.roots));
+                in->setLoadedChildren(std::move(parsed.roots), true, address);
                 loaded = true;
                 break;
             } catch (const std::exception& e) {

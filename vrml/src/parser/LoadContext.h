@@ -36,6 +36,9 @@ struct LoadContext {
     std::unordered_map<const VrmlNodeType*, std::size_t> instanceSize;
     // Inline files are read after the document that holds them (off for PROTO-only reads).
     bool loadInlines = true;
+    // Inline nodes the parser made (PROTO bodies included): a document that made none has nothing
+    // to load, and its tree need not be searched.
+    std::size_t inlinesMade = 0;
     int warnings = 0;
     // The floor of the node budget; the parser's fuzz target lowers it so that each input stays quick.
     std::size_t minNodeBudget = kMinNodeBudget;

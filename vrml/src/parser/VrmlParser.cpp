@@ -150,6 +150,7 @@ VrmlNodePtr VrmlParser::createNode(const VrmlNodeTypePtr& type, SourcePosition a
     // PROTO bodies are templates that belong to no scene.
     VrmlNodePtr node = type->newNode(protos_.empty() ? context_.scene : nullptr);
     if (!node) lexer_.fail(at, "A node of type '" + type->getName() + "' could not be made.");
+    if (node->toInline()) ++context_.inlinesMade;
     return node;
 }
 
@@ -405,7 +406,12 @@ void VrmlParser::parseScriptDeclaration(VrmlNodeScript& script, std::string_view
             added = script.addField(name, type, parseValue(type, name, "Script"));
         }
     }
-    if (!added) lexer_.fail(at, "This Script already has an entry named '" + name + "'.");
+    if (!added) {
+        // Worlds in the wild repeat declarations; the first one stands, as for a repeated field.
+        warn(at, "This Script already has an entry named '" + name + "'; the later " + keyword + " declaration is ignored.");
+        if (lexer_.acceptKeyword("IS")) lexer_.identifier("the name of a PROTO interface entry after IS");
+        return;
+    }
     if (lexer_.acceptKeyword("IS")) parseIs(script, name, at);
 }
 

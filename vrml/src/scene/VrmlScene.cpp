@@ -131,22 +131,17 @@ void VrmlScene::install(std::unique_ptr<World> world)
     }
     oldRoot.reset();
     oldScope.reset();
-    root_->addToScene(this, doc_.url());
-    viewpointsStale_ = true;
-    bindFirstBindables();
-    root_->setModified();
-}
-
-void VrmlScene::bindFirstBindables()
-{
+    // The first bindable of each kind in the world's own file is bound; joining visits in file order.
     VrmlNode* first[VrmlBindingStacks::kindCount] = {nullptr, nullptr, nullptr, nullptr};
-    vrml::detail::forEachSceneNode(*root_, [&](VrmlNode& n) {
-        if (VrmlNodeBindable* b = n.toBindable()) {
+    root_->addToScene(this, doc_.url(), [&](VrmlNode& n, bool inlined) {
+        if (VrmlNodeBindable* b = inlined ? nullptr : n.toBindable()) {
             VrmlNode*& slot = first[static_cast<int>(b->bindableKind())];
             if (!slot) slot = &n;
         }
-    }, /*intoInlines=*/false);
+    });
+    viewpointsStale_ = true;
     bindings_->bindInitial(first[0], first[1], first[2], first[3], getTime());
+    root_->setModified();
 }
 
 void VrmlScene::open()
@@ -192,14 +187,14 @@ VrmlNodePtr VrmlScene::findNode(const std::string& name) const
 bool VrmlScene::loadInline(VrmlNodeInline& node)
 {
     if (!node.isLoaded()) {
+        // The Inline's URL is relative to the file that holds the Inline (an inlined file, perhaps).
+        const Doc2 holder(node.relativeUrl().empty() ? doc_.url() : node.relativeUrl());
         vrml::detail::LoadContext context;
         context.scene = this;
-        context.documents.push_back(doc_.urlWithoutModifier());
-        vrml::detail::loadInlines({node.shared_from_this()}, doc_, context);
+        context.documents.push_back(holder.urlWithoutModifier());
+        vrml::detail::loadInlines({node.shared_from_this()}, holder, context);
     }
     if (!node.isLoaded()) return false;
-    for (const auto& child : node.loadedChildren())
-        if (child) child->addToScene(this, doc_.url());
     node.setModified();
     viewpointsStale_ = true;
     return true;

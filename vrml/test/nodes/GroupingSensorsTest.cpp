@@ -1,6 +1,7 @@
 // Grouping events (addChildren, removeChildren, set_children), cycle refusal, and the sensors the
 // renderer drives (ProximitySensor, VisibilitySensor).
 #include "NodeTestWorld.h"
+#include "vrml/ScenePaths.h"
 
 #include "vrml/VrmlNodeGroup.h"
 #include "vrml/VrmlNodeProximitySensor.h"
@@ -27,7 +28,11 @@ TEST(Grouping, AddAndRemoveChildrenEvents) {
     const VrmlNodePtr b = scene->findNode("B");
     g.eventIn(1.0, "addChildren", VrmlMFNode({b}));
     EXPECT_EQ(g.toGroup()->size(), 2u);
-    EXPECT_EQ(b->parent(), scene->getRoot());   // B keeps the parent it was first found under
+    // B now lies at the top and under G: both hold it.
+    const std::vector<VrmlNode*> parents = vrml::parentsOf(*scene->getRoot(), *b);
+    ASSERT_EQ(parents.size(), 2u);
+    EXPECT_EQ(parents[0], &g);
+    EXPECT_EQ(parents[1], scene->getRoot());
     auto* watch = nodeOf(*scene, "WATCH").toScript();
     EXPECT_EQ(watch->eventInCount("kids"), 1);
     g.eventIn(2.0, "addChildren", VrmlMFNode({b}));   // already a child: nothing changes

@@ -4,7 +4,9 @@
 
 #include "vrml/Matrix4x4.h"
 #include "vrml/VrmlNodeTransform.h"
+#include "vrml/ScenePaths.h"
 #include "vrml/VrmlNodeViewpoint.h"
+#include "vrml/VrmlScene.h"
 #include "vrml/fields.h"
 
 #include <gtest/gtest.h>
@@ -65,15 +67,43 @@ DEF OUTER Transform { translation 10 0 0 scale 2 2 2
     ASSERT_TRUE(outer && inner);
     // About the center (1 0 0): the point 2 0 0 turns to 1 1 0.
     expectPoint(inner->transform(), {2, 0, 0}, {1, 1, 0});
-    expectPoint(inner->accumulatedTransform(), {2, 0, 0}, {12, 2, 0});
+    expectPoint(vrml::accumulatedTransform(*inner), {2, 0, 0}, {12, 2, 0});
     nodeOf(*scene, "OUTER").eventIn(1.0, "set_translation", VrmlSFVec3f(0, 0, 0));
-    expectPoint(inner->accumulatedTransform(), {2, 0, 0}, {2, 2, 0});
+    expectPoint(vrml::accumulatedTransform(*inner), {2, 0, 0}, {2, 2, 0});
     expectPoint(outer->inverseTransform(), {2, 2, 0}, {1, 1, 0});
     auto* vp = nodeOf(*scene, "VP").toViewpoint();
     ASSERT_NE(vp, nullptr);
     EXPECT_EQ(vp->getParentTransform(), inner);
     EXPECT_EQ(vp->getParentGroup(), inner);
-    expectPoint(vp->accumulatedTransform(), {2, 0, 0}, {2, 2, 0});
+    expectPoint(vrml::accumulatedTransform(*vp), {2, 0, 0}, {2, 2, 0});
+}
+
+// A viewpoint USE'd under two Transforms lies in two places; the first in file order answers for
+// its parent, and every path has its own placement.
+TEST(TransformNode, SharedNodeHasEveryPath) {
+    auto scene = openWorld(R"(
+DEF LEFT Transform { translation -5 0 0 children DEF VP Viewpoint { } }
+Group { children DEF RIGHT Transform { translation 5 0 0 children [ USE VP USE VP ] } }
+)");
+    VrmlNode& vp = nodeOf(*scene, "VP");
+    const std::vector<Matrix4x4> placements = vrml::accumulatedTransforms(vp);
+    ASSERT_EQ(placements.size(), 3u);
+    expectPoint(placements[0], {0, 0, 0}, {-5, 0, 0});
+    expectPoint(placements[1], {0, 0, 0}, {5, 0, 0});
+    expectPoint(placements[2], {0, 0, 0}, {5, 0, 0});
+    const std::vector<VrmlNode*> parents = vrml::parentsOf(*scene->getRoot(), vp);
+    ASSERT_EQ(parents.size(), 2u);
+    EXPECT_EQ(parents[0]->name(), "LEFT");
+    EXPECT_EQ(parents[1]->name(), "RIGHT");
+    EXPECT_EQ(vp.toViewpoint()->getParentTransform(), nodeOf(*scene, "LEFT").toTransform());
+    // Paths through a chain shared at every level grow as 2^depth: the listing stops at its limit.
+    std::string text = "DEF L0 Transform { }\n";
+    for (int i = 1; i <= 12; ++i)
+        text += "DEF L" + std::to_string(i) + " Group { children [ USE L" + std::to_string(i - 1) + " USE L" +
+                std::to_string(i - 1) + " ] }\n";
+    auto deep = openWorld(text);
+    EXPECT_EQ(vrml::pathsTo(*deep->getRoot(), nodeOf(*deep, "L0")).size(), vrml::kMaxNodePaths);
+    EXPECT_EQ(vrml::pathsTo(*deep->getRoot(), nodeOf(*deep, "L0"), 5).size(), 5u);
 }
 
 }  // namespace

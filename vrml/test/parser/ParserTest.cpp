@@ -335,6 +335,65 @@ DEF Loop Inline { url "loop.wrl" }
     EXPECT_TRUE(messages.errors.empty());
 }
 
+// Relative URLs in an inlined file are relative to that file, not to the world: its Inlines (also
+// ones loaded later), its EXTERNPROTOs and the URL fields of its nodes (textures).
+TEST(Parser, RelativeUrlsInInlinedFilesResolveAgainstTheirFile)
+{
+    CapturingSystem messages;
+    TempFolder folder;
+    folder.write("parts/chair.wrl", header(R"(
+EXTERNPROTO Leg [ field SFFloat height ] "protos/leg.wrl#Leg"
+DEF Seat Shape { appearance Appearance { texture DEF Wood ImageTexture { url "wood.png" } } }
+DEF Legs Leg { height 2 }
+DEF More Inline { url "legs.wrl" }
+)"));
+    folder.write("parts/protos/leg.wrl", header("PROTO Leg [ field SFFloat height 1 ] { Group { } }\n"));
+    folder.write("parts/legs.wrl", header("Shape { geometry Cylinder { } }\n"));
+    folder.write("parts/stool.wrl", header("Shape { geometry Box { } }\n"));
+    const std::string file = folder.write("room.wrl", header("DEF Chair Inline { url \"parts/chair.wrl\" }\n"));
+    VrmlScene scene(file);
+    scene.open();
+    VrmlNodeInline* chair = scene.findNode("Chair")->toInline();
+    ASSERT_TRUE(chair && chair->isLoaded());
+    ASSERT_EQ(chair->loadedChildren().size(), 3u);
+    const VrmlNodePtr& seat = chair->loadedChildren()[0];
+    EXPECT_EQ(seat->relativeUrl(), folder.path() + "/parts/chair.wrl");
+    VrmlNodePtr wood;
+    seat->forEachChild([&](const VrmlNodePtr& appearance) { appearance->forEachChild([&](const VrmlNodePtr& t) { wood = t; }); });
+    ASSERT_TRUE(wood);
+    EXPECT_EQ(wood->relativeUrl(), folder.path() + "/parts/chair.wrl");
+    EXPECT_EQ(scene.getRoot()->relativeUrl(), file);
+    VrmlNodeProto* legs = chair->loadedChildren()[1]->toProto();
+    ASSERT_TRUE(legs && legs->hasBody()) << (messages.warnings.empty() ? "" : messages.warnings.front());
+    VrmlNodeInline* more = chair->loadedChildren()[2]->toInline();
+    ASSERT_TRUE(more && more->isLoaded());
+    // A new url on the inlined Inline loads from the inlined file's folder.
+    more->eventIn(1.0, "url", VrmlMFString({"stool.wrl"}));
+    ASSERT_FALSE(more->isLoaded());
+    EXPECT_TRUE(scene.loadInline(*more)) << (messages.warnings.empty() ? "" : messages.warnings.back());
+    EXPECT_TRUE(messages.warnings.empty()) << messages.warnings.front();
+}
+
+TEST(Parser, RepeatedScriptEntriesKeepTheFirstDeclaration)
+{
+    World w(header(R"(
+DEF S Script {
+  eventOut SFNode createFromString
+  field SFInt32 n 4
+  eventOut SFNode createFromString
+  field SFInt32 n 9
+  url "javascript: function initialize() { }"
+}
+)"));
+    VrmlNodeScript* s = w.node("S")->toScript();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->scriptInterface().size(), 2u);
+    EXPECT_EQ(s->scriptInterface()[0].access, VrmlNodeType::Access::EventOut);
+    EXPECT_EQ(static_cast<const VrmlSFInt32*>(s->scriptValue("n"))->get(), 4);
+    EXPECT_EQ(CapturingSystem::count(w.messages.warnings, "already has an entry named"), 2);
+    EXPECT_TRUE(w.messages.errors.empty());
+}
+
 TEST(Parser, GzipWorldsLoadAndTruncatedOnesFail)
 {
     const std::string text = header("DEF Z Sphere { radius 2 }\n");

@@ -1,7 +1,9 @@
 // Viewpoint: camera placement fields, its place in the transform hierarchy, viewpoint list news.
 #include "vrml/VrmlNodeViewpoint.h"
 
+#include "vrml/ScenePaths.h"
 #include "vrml/VrmlEventEngine.h"
+#include "vrml/VrmlScene.h"
 #include "vrml/VrmlNodeGroup.h"
 #include "vrml/VrmlNodeTransform.h"
 #include "vrml/VrmlSField.h"
@@ -29,28 +31,29 @@ void VrmlNodeViewpoint::setOrientation(const float axisAngle[4]) {
 void VrmlNodeViewpoint::setPosition(const float xyz[3]) { storeValue(position_, VrmlSFVec3f(xyz[0], xyz[1], xyz[2])); }
 void VrmlNodeViewpoint::setDescription(const std::string& text) { storeValue(description_, VrmlSFString(text)); }
 
+namespace {
+
+VrmlNode* firstParent(const VrmlNode& node) {
+    VrmlScene* scene = node.scene();
+    if (!scene || !scene->getRoot()) return nullptr;
+    const std::vector<vrml::NodePath> paths = vrml::pathsTo(*scene->getRoot(), node, 1);
+    return paths.empty() || paths.front().size() < 2 ? nullptr : paths.front()[paths.front().size() - 2];
+}
+
+}  // namespace
+
 VrmlNodeTransform* VrmlNodeViewpoint::getParentTransform() const {
-    VrmlNode* p = parent();
+    VrmlNode* p = firstParent(*this);
     return p ? p->toTransform() : nullptr;
 }
 
 VrmlNodeGroup* VrmlNodeViewpoint::getParentGroup() const {
-    VrmlNode* p = parent();
+    VrmlNode* p = firstParent(*this);
     return p ? p->toGroup() : nullptr;
 }
 
-Matrix4x4 VrmlNodeViewpoint::accumulatedTransform() const {
-    Matrix4x4 m;
-    for (VrmlNode* p = parent(); p; p = p->parent())
-        if (VrmlNodeTransform* t = p->toTransform()) m = t->transform() * m;
-    return m;
-}
-
-void VrmlNodeViewpoint::addToScene(VrmlScene* scene, const std::string& relativeUrl) {
-    const bool wasAttached = isAttached();
-    VrmlNodeBindable::addToScene(scene, relativeUrl);
-    if (!wasAttached)
-        if (VrmlEventEngine* e = events()) e->viewpointsChanged(false);
+void VrmlNodeViewpoint::onJoinScene() {
+    if (VrmlEventEngine* e = events()) e->viewpointsChanged(false);
 }
 
 void VrmlNodeViewpoint::removeFromScene() {

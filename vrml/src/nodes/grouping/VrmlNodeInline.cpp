@@ -8,12 +8,15 @@ VrmlNodeInline::VrmlNodeInline(const VrmlNodeType& type, VrmlScene* scene)
 
 const VrmlMFString& VrmlNodeInline::url() const { return fieldAs<VrmlMFString>(url_); }
 
-void VrmlNodeInline::setLoadedChildren(std::vector<VrmlNodePtr> nodes, bool loaded) {
+void VrmlNodeInline::setLoadedChildren(std::vector<VrmlNodePtr> nodes, bool loaded, const std::string& documentUrl) {
     loadedChildren_ = std::move(nodes);
     loaded_ = loaded;
-    for (const VrmlNodePtr& n : loadedChildren_) attachChild(n);
+    documentUrl_ = std::make_shared<const std::string>(documentUrl.empty() ? relativeUrl() : documentUrl);
+    if (isAttached())
+        for (const VrmlNodePtr& n : loadedChildren_) attachChild(n, documentUrl_);
     setModified();
 }
+
 
 void VrmlNodeInline::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const {
     VrmlNode::forEachChild(fn);

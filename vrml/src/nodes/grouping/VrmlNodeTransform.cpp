@@ -51,9 +51,4 @@ Matrix4x4 VrmlNodeTransform::inverseTransform() const {
     return inv;
 }
 
-Matrix4x4 VrmlNodeTransform::accumulatedTransform() const {
-    Matrix4x4 m = transform();
-    for (VrmlNode* p = parent(); p; p = p->parent())
-        if (VrmlNodeTransform* t = p->toTransform()) m = t->transform() * m;
-    return m;
-}
+

@@ -22,7 +22,7 @@ bool VrmlNodeScript::declare(VrmlNodeType::Access access, std::string name, Vrml
     std::shared_ptr<const VrmlField> declaredDefault;
     if (access == VrmlNodeType::Access::Field) declaredDefault = initial->clone();
     vrml::detail::adoptNodeValue(*initial, this);
-    declared_.push_back({access, std::move(name), type, std::move(declaredDefault)});
+    declared_.push_back({access, std::move(name), type, std::move(declaredDefault), nullptr});
     values_.push_back(access == VrmlNodeType::Access::EventIn ? nullptr : std::move(initial));
     eventInCounts_.push_back(0);
     if (access == VrmlNodeType::Access::Field)
@@ -98,6 +98,12 @@ const VrmlField* VrmlNodeScript::getEventOut(std::string_view eventName) const {
 }
 
 VrmlField* VrmlNodeScript::fieldByName(std::string_view fieldName) {
+    const int i = findDeclared(fieldName);
+    if (i >= 0) return declared_[i].access == VrmlNodeType::Access::Field ? values_[i].get() : nullptr;
+    return VrmlNode::fieldByName(fieldName);
+}
+
+const VrmlField* VrmlNodeScript::fieldByName(std::string_view fieldName) const {
     const int i = findDeclared(fieldName);
     if (i >= 0) return declared_[i].access == VrmlNodeType::Access::Field ? values_[i].get() : nullptr;
     return VrmlNode::fieldByName(fieldName);

@@ -53,8 +53,7 @@ bool VrmlNodeTimeSensor::loop() const { return fieldAs<VrmlSFBool>(loop_).get();
 double VrmlNodeTimeSensor::startTime() const { return fieldAs<VrmlSFTime>(startTime_).get(); }
 double VrmlNodeTimeSensor::stopTime() const { return fieldAs<VrmlSFTime>(stopTime_).get(); }
 
-void VrmlNodeTimeSensor::addToScene(VrmlScene* scene, const std::string& relativeUrl) {
-    VrmlNode::addToScene(scene, relativeUrl);
+void VrmlNodeTimeSensor::onJoinScene() {
     if (VrmlEventEngine* e = events()) e->addTimeDependent(this);
 }
 
