@@ -26,6 +26,8 @@ public:
     void addNodeName(const VrmlNodePtr& node);
     void removeNodeName(const VrmlNode& node);
     VrmlNodePtr findNode(std::string_view name) const;
+    // Room for about this many names, so a large file's names go in without rehashing.
+    void reserveNames(std::size_t count);
     // Named nodes in definition order (each name once, the node it currently names).
     std::vector<VrmlNodePtr> nodes() const;
 

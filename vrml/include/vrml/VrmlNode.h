@@ -41,7 +41,7 @@ public:
     VrmlNode& operator=(const VrmlNode&) = delete;
 
     const VrmlNodeType& nodeType() const { return *type_; }
-    const std::string& name() const { return name_; }
+    const std::string& name() const;
     // Names the node in ns (DEF); an empty name unnames it.
     void setName(const std::string& name, VrmlNamespace* ns = nullptr);
 
@@ -71,7 +71,7 @@ public:
     // Routes leaving this node. addRoute ignores an exact duplicate.
     void addRoute(std::string_view fromEventOut, const VrmlNodePtr& toNode, std::string_view toEventIn);
     void deleteRoute(std::string_view fromEventOut, const VrmlNode* toNode, std::string_view toEventIn);
-    const std::vector<Route>& routes() const { return routes_; }
+    const std::vector<Route>& routes() const;
     // Drops every route leaving or reaching this node.
     void deleteAllRoutes();
 
@@ -185,13 +185,15 @@ protected:
 
 private:
     friend class VrmlNodeProto;
-    struct Links;  // forwards and the nodes routing into this one (allocated when first needed)
-    Links& links();
+    // The name, routes, IS forwards and the nodes routing into this one: most nodes of a large world
+    // have none of them, so they live apart and are made when first needed.
+    struct Extras;
+    Extras& extras();
     void noteRouteSource(VrmlNode* source);
     void deleteRoutesTo(const VrmlNode* target);
     void sendAlongRoutes(double timeStamp, std::string_view eventName, const VrmlField& value);
     // An entry index with a value slot (entries added to a type after this node was made have none).
-    bool hasSlot(int index) const { return index >= 0 && static_cast<std::size_t>(index) < values_.size(); }
+    bool hasSlot(int index) const { return index >= 0 && static_cast<std::uint32_t>(index) < valueCount_; }
     // The node's own value at an entry index, made from the type's initial value when it has none.
     VrmlField* ownValue(int index);
     void bumpRevision() { ++revision_; }
@@ -199,14 +201,13 @@ private:
                    const JoinVisitor& joined = {});
 
     std::shared_ptr<const VrmlNodeType> type_;
-    std::string name_;
     VrmlScene* scene_ = nullptr;  // the scene this node belongs to; scenes outlive their nodes' use
     // Shared by every node of one document (most nodes of a world hold the same URL).
     std::shared_ptr<const std::string> relativeUrl_;
     // Values by entry index; null where the node still has the type's initial value.
-    std::vector<std::unique_ptr<VrmlField>> values_;
-    std::vector<Route> routes_;
-    std::unique_ptr<Links> links_;
+    std::unique_ptr<std::unique_ptr<VrmlField>[]> values_;
+    std::unique_ptr<Extras> extras_;
+    std::uint32_t valueCount_ = 0;
     std::uint32_t revision_ = 0;
     bool attached_ = false;       // addToScene ran (guards shared subtrees against double visits)
 };

@@ -42,7 +42,7 @@ public:
 private:
     VrmlNodePtr node_;
     const VrmlNode* owner_ = nullptr;
-    mutable std::string text_;  // the text getExtValue hands out
+    mutable std::unique_ptr<std::string> text_;  // the text getExtValue hands out (made when asked)
 };
 
 class VrmlMFNode final : public VrmlField {
@@ -76,6 +76,10 @@ public:
 private:
     std::vector<VrmlNodePtr> nodes_;
     const VrmlNode* owner_ = nullptr;
-    mutable std::vector<std::string> texts_;      // what getExtValue hands out
-    mutable std::vector<const char*> pointers_;
+    // What getExtValue hands out, made when first asked: most node lists are never read as text.
+    struct Texts {
+        std::vector<std::string> texts;
+        std::vector<const char*> pointers;
+    };
+    mutable std::unique_ptr<Texts> texts_;
 };

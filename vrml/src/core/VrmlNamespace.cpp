@@ -52,6 +52,8 @@ void VrmlNamespace::compact() {
     definitions_ = std::move(kept);
 }
 
+void VrmlNamespace::reserveNames(std::size_t count) { byName_.reserve(count); }
+
 VrmlNodePtr VrmlNamespace::findNode(std::string_view name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : definitions_[it->second].node.lock();

@@ -25,15 +25,17 @@ bool routeCarries(const std::string& routeFrom, std::string_view sent) {
 
 }  // namespace
 
-struct VrmlNode::Links {
+struct VrmlNode::Extras {
+    std::string name;
+    std::vector<Route> routes;
     std::vector<Forward> forwards;
     std::vector<VrmlNodeWeak> sources;  // nodes with routes into this one
 };
 
 VrmlNode::VrmlNode(const VrmlNodeType& type, VrmlScene* scene)
-    : type_(type.shared_from_this()), scene_(scene) {
-    values_.resize(type.entries().size());
-}
+    : type_(type.shared_from_this()), scene_(scene),
+      values_(std::make_unique<std::unique_ptr<VrmlField>[]>(type.entries().size())),
+      valueCount_(static_cast<std::uint32_t>(type.entries().size())) {}
 
 VrmlNode::~VrmlNode() = default;
 
@@ -59,10 +61,17 @@ const std::string& emptyUrl() {
 
 const std::string& VrmlNode::relativeUrl() const { return relativeUrl_ ? *relativeUrl_ : emptyUrl(); }
 
+const std::string& VrmlNode::name() const { return extras_ ? extras_->name : emptyUrl(); }
+
+const std::vector<VrmlNode::Route>& VrmlNode::routes() const {
+    static const std::vector<Route> none;
+    return extras_ ? extras_->routes : none;
+}
+
 void VrmlNode::setName(const std::string& name, VrmlNamespace* ns) {
-    if (ns && !name_.empty()) ns->removeNodeName(*this);
-    name_ = name;
-    if (ns && !name_.empty()) ns->addNodeName(shared_from_this());
+    if (ns && !this->name().empty()) ns->removeNodeName(*this);
+    if (extras_ || !name.empty()) extras().name = name;
+    if (ns && !name.empty()) ns->addNodeName(shared_from_this());
 }
 
 namespace {
@@ -145,7 +154,7 @@ void VrmlNode::emit(int index, double timeStamp, const VrmlField& value) {
         }
         sendAlongRoutes(timeStamp, e.name, value);
     } else if (e.access == VrmlNodeType::Access::ExposedField) {
-        if (routes_.empty() && !links_) return;
+        if (!extras_) return;
         sendAlongRoutes(timeStamp, e.name + std::string(kChangedSuffix), value);
     }
 }
@@ -160,12 +169,13 @@ void VrmlNode::eventOut(double timeStamp, std::string_view eventName, const Vrml
 }
 
 void VrmlNode::sendAlongRoutes(double timeStamp, std::string_view eventName, const VrmlField& value) {
-    if (routes_.empty() && (!links_ || links_->forwards.empty())) return;
+    if (!extras_ || (extras_->routes.empty() && extras_->forwards.empty())) return;
     VrmlEventEngine* engine = events();
     const bool started = engine && engine->beginCascade();
     const std::uint64_t cascade = engine ? engine->cascadeId() : 0;
-    for (std::size_t r = 0; r < routes_.size(); ++r) {
-        Route& route = routes_[r];
+    // By index: a handler may add routes here.
+    for (std::size_t r = 0; r < extras_->routes.size(); ++r) {
+        Route& route = extras_->routes[r];
         if (!routeCarries(route.fromEventOut, eventName)) continue;
         if (route.carried && route.lastCascade == cascade && route.lastTime == timeStamp) continue;
         route.carried = true;
@@ -180,14 +190,12 @@ void VrmlNode::sendAlongRoutes(double timeStamp, std::string_view eventName, con
             target->eventIn(timeStamp, toEventIn, value);
         }
     }
-    if (links_) {
-        for (std::size_t f = 0; f < links_->forwards.size(); ++f) {
-            const Forward& forward = links_->forwards[f];
-            if (!routeCarries(forward.fromEventOut, eventName)) continue;
-            if (VrmlNodePtr instance = forward.instance.lock()) {
-                const std::string interfaceName = forward.interfaceName;
-                instance->forwardOut(timeStamp, interfaceName, value);
-            }
+    for (std::size_t f = 0; f < extras_->forwards.size(); ++f) {
+        const Forward& forward = extras_->forwards[f];
+        if (!routeCarries(forward.fromEventOut, eventName)) continue;
+        if (VrmlNodePtr instance = forward.instance.lock()) {
+            const std::string interfaceName = forward.interfaceName;
+            instance->forwardOut(timeStamp, interfaceName, value);
         }
     }
     if (started) engine->endCascade();
@@ -195,52 +203,54 @@ void VrmlNode::sendAlongRoutes(double timeStamp, std::string_view eventName, con
 
 void VrmlNode::addRoute(std::string_view fromEventOut, const VrmlNodePtr& toNode, std::string_view toEventIn) {
     if (!toNode) return;
-    std::erase_if(routes_, [](const Route& r) { return r.toNode.expired(); });
-    for (const Route& r : routes_)
+    std::vector<Route>& routes = extras().routes;
+    std::erase_if(routes, [](const Route& r) { return r.toNode.expired(); });
+    for (const Route& r : routes)
         if (r.fromEventOut == fromEventOut && r.toEventIn == toEventIn && r.toNode.lock() == toNode) return;
-    routes_.push_back(Route{std::string(fromEventOut), toNode, std::string(toEventIn)});
+    routes.push_back(Route{std::string(fromEventOut), toNode, std::string(toEventIn)});
     toNode->noteRouteSource(this);
 }
 
 void VrmlNode::deleteRoute(std::string_view fromEventOut, const VrmlNode* toNode, std::string_view toEventIn) {
-    std::erase_if(routes_, [&](const Route& r) {
+    if (!extras_) return;
+    std::erase_if(extras_->routes, [&](const Route& r) {
         return r.toNode.expired() ||
                (r.fromEventOut == fromEventOut && r.toEventIn == toEventIn && r.toNode.lock().get() == toNode);
     });
 }
 
 void VrmlNode::deleteRoutesTo(const VrmlNode* target) {
-    std::erase_if(routes_, [&](const Route& r) {
+    if (!extras_) return;
+    std::erase_if(extras_->routes, [&](const Route& r) {
         const VrmlNodePtr to = r.toNode.lock();
         return !to || to.get() == target;
     });
 }
 
 void VrmlNode::deleteAllRoutes() {
-    for (const Route& r : routes_) {
-        if (VrmlNodePtr to = r.toNode.lock(); to && to->links_) {
-            std::erase_if(to->links_->sources, [this](const VrmlNodeWeak& w) {
+    if (!extras_) return;
+    for (const Route& r : extras_->routes) {
+        if (VrmlNodePtr to = r.toNode.lock(); to && to->extras_) {
+            std::erase_if(to->extras_->sources, [this](const VrmlNodeWeak& w) {
                 const VrmlNodePtr s = w.lock();
                 return !s || s.get() == this;
             });
         }
     }
-    routes_.clear();
-    if (links_) {
-        std::vector<VrmlNodeWeak> sources = std::move(links_->sources);
-        links_->sources.clear();
-        for (const VrmlNodeWeak& w : sources)
-            if (VrmlNodePtr s = w.lock()) s->deleteRoutesTo(this);
-    }
+    extras_->routes.clear();
+    std::vector<VrmlNodeWeak> sources = std::move(extras_->sources);
+    extras_->sources.clear();
+    for (const VrmlNodeWeak& w : sources)
+        if (VrmlNodePtr s = w.lock()) s->deleteRoutesTo(this);
 }
 
-VrmlNode::Links& VrmlNode::links() {
-    if (!links_) links_ = std::make_unique<Links>();
-    return *links_;
+VrmlNode::Extras& VrmlNode::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
 }
 
 void VrmlNode::noteRouteSource(VrmlNode* source) {
-    auto& sources = links().sources;
+    auto& sources = extras().sources;
     std::erase_if(sources, [](const VrmlNodeWeak& w) { return w.expired(); });
     for (const VrmlNodeWeak& w : sources)
         if (w.lock().get() == source) return;
@@ -248,7 +258,7 @@ void VrmlNode::noteRouteSource(VrmlNode* source) {
 }
 
 void VrmlNode::addForward(std::string fromEventOut, const VrmlNodePtr& instance, std::string interfaceName) {
-    links().forwards.push_back(Forward{std::move(fromEventOut), instance, std::move(interfaceName)});
+    extras().forwards.push_back(Forward{std::move(fromEventOut), instance, std::move(interfaceName)});
 }
 
 void VrmlNode::setModified() {
@@ -315,7 +325,7 @@ void VrmlNode::removeFromScene() {
 
 void VrmlNode::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const {
     const auto& entries = type_->entries();
-    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && i < valueCount_; ++i) {
         const auto& e = entries[i];
         if (!holdsValue(e.access) || (e.type != VrmlField::SFNODE && e.type != VrmlField::MFNODE)) continue;
         vrml::detail::forEachNodeIn(*valueAt(static_cast<int>(i)), fn);
@@ -326,9 +336,9 @@ VrmlNodePtr VrmlNode::cloneNode(VrmlScene* scene) const {
     VrmlNodePtr copy = type_->newNode(scene);
     if (!copy) return nullptr;
     const auto& entries = type_->entries();
-    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i)
+    for (std::size_t i = 0; i < entries.size() && i < valueCount_; ++i)
         if (values_[i] && holdsValue(entries[i].access)) copy->setField(entries[i].name, *values_[i]);
-    copy->name_ = name_;
+    if (!name().empty()) copy->extras().name = name();
     return copy;
 }
 
@@ -346,7 +356,7 @@ VrmlNodePtr VrmlNode::cloneTree(CloneMap& map, VrmlScene* scene) const {
 
 void VrmlNode::cloneRoutes(const CloneMap& map) {
     for (const auto& [original, copy] : map) {
-        for (const Route& r : original->routes_) {
+        for (const Route& r : original->routes()) {
             const VrmlNodePtr to = r.toNode.lock();
             if (!to) continue;
             auto target = map.find(to.get());
@@ -358,7 +368,7 @@ void VrmlNode::cloneRoutes(const CloneMap& map) {
 
 void VrmlNode::replaceChildren(const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace) {
     const auto& entries = type_->entries();
-    for (std::size_t i = 0; i < entries.size() && i < values_.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && i < valueCount_; ++i) {
         const auto& e = entries[i];
         if (!holdsValue(e.access) || (e.type != VrmlField::SFNODE && e.type != VrmlField::MFNODE)) continue;
         if (std::unique_ptr<VrmlField> replaced = vrml::detail::mapNodes(*valueAt(static_cast<int>(i)), replace))

@@ -75,8 +75,9 @@ void VrmlSFNode::getExtValueType(int* classId, std::size_t* rows, std::size_t* c
 
 bool VrmlSFNode::getExtValue(int classId, void* dest) const {
     if (!dest || classId != kCharClass) return false;
-    text_ = nameOf(node_);
-    *static_cast<const char**>(dest) = text_.c_str();
+    if (!text_) text_ = std::make_unique<std::string>();
+    *text_ = nameOf(node_);
+    *static_cast<const char**>(dest) = text_->c_str();
     return true;
 }
 
@@ -157,13 +158,15 @@ void VrmlMFNode::getExtValueType(int* classId, std::size_t* rows, std::size_t* c
 
 bool VrmlMFNode::getExtValue(int classId, void* dest) const {
     if (!dest || classId != kCellClass) return false;
-    texts_.clear();
-    pointers_.clear();
-    texts_.reserve(nodes_.size());
-    for (const VrmlNodePtr& n : nodes_) texts_.push_back(nameOf(n));
-    pointers_.reserve(texts_.size());
-    for (const std::string& t : texts_) pointers_.push_back(t.c_str());
-    *static_cast<const char* const**>(dest) = pointers_.data();
+    if (!texts_) texts_ = std::make_unique<Texts>();
+    Texts& out = *texts_;
+    out.texts.clear();
+    out.pointers.clear();
+    out.texts.reserve(nodes_.size());
+    for (const VrmlNodePtr& n : nodes_) out.texts.push_back(nameOf(n));
+    out.pointers.reserve(out.texts.size());
+    for (const std::string& t : out.texts) out.pointers.push_back(t.c_str());
+    *static_cast<const char* const**>(dest) = out.pointers.data();
     return true;
 }
 

@@ -55,6 +55,13 @@ void visitTree(const std::vector<VrmlNodePtr>& roots, Visit&& visit)
     }
 }
 
+std::size_t countOccurrences(std::string_view text, std::string_view word)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) ++count;
+    return count;
+}
+
 }  // namespace
 
 ParsedDocument parseDocumentText(std::string_view text, const Doc2& document, LoadContext& context)
@@ -63,6 +70,7 @@ ParsedDocument parseDocumentText(std::string_view text, const Doc2& document, Lo
     context.bytesRead += text.size();
     ParsedDocument parsed;
     parsed.scope = std::make_unique<VrmlNamespace>();
+    parsed.scope->reserveNames(countOccurrences(text, "DEF"));   // an upper bound: comments and strings count too
     VrmlParser parser(text, document, context);
     const std::size_t inlinesBefore = context.inlinesMade;
     parsed.roots = parser.parseDocument(*parsed.scope);
