@@ -1,15 +1,18 @@
 """Front end costs: one module call, and converting a 1000x3 single array into the host and back.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/python/bench_lumora.py [--check]
+    PYTHONPATH=build/python /usr/bin/python3 bench/python/bench_lumora.py [--check] [--cpu]
 
 Goals: a trivial command call <= 5 us; a one-SFVec3f field write through the plain call form
 tv("LMT3SetField", ...) <= 3 us (a command without a result must not pay for a refused request for
 one); a 1000x3 single array either way <= 10 us. Prints the best of several timeit runs per case
-(microseconds per operation); --check exits 1 when a goal is missed.
+(microseconds per operation); --check exits 1 when a goal is missed. --cpu times with the process's
+CPU clock instead of the wall clock: on a shared, busy machine the wall clock also counts the waits
+for a free core.
 """
 
 import os
 import sys
+import time
 import timeit
 
 import numpy as np
@@ -21,8 +24,11 @@ GOALS_US = {"call": 5.0, "write": 3.0, "convert": 10.0}
 LAMP_ROOM = os.path.join(os.path.dirname(__file__), "..", "..", "python", "tests", "worlds", "lamp_room.wrl")
 
 
+TIMER = time.process_time if "--cpu" in sys.argv else time.perf_counter
+
+
 def best_us(statement, number, repeat=7, **names):
-    times = timeit.repeat(statement, globals=names, number=number, repeat=repeat)
+    times = timeit.repeat(statement, globals=names, number=number, repeat=repeat, timer=TIMER)
     return min(times) / number * 1e6
 
 

@@ -1,7 +1,6 @@
 """Loading, finding and unloading modules; the package as the build leaves it."""
 
 import os
-import shutil
 import subprocess
 import sys
 
