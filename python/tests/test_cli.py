@@ -174,7 +174,8 @@ def free_port(kind):
 
 
 def test_the_shell_has_tarnview_initialised_and_ends_on_ctrl_d():
-    # Ports of its own: other tests of the suite may run servers on the default ones meanwhile.
+    # The port options are accepted (today they only set preferences: the servers are coming); free
+    # ports keep the test apart from other runs once the servers listen on them.
     http_port, vr_port = free_port(socket.SOCK_STREAM), free_port(socket.SOCK_DGRAM)
     session = Terminal([sys.executable, "-m", "lumora", "shell", "--http-port", str(http_port),
                         "--vr-port", str(vr_port)], cwd=REPO, env=ENV)
