@@ -1,4 +1,7 @@
-"""The command line: ``python3 -m lumora info|convert|shell|view ...``."""
+"""The command line: ``python3 -m lumora info|convert|shell|view ...``.
+
+Failures print one line, ``lumora <command>: <message> [<identifier>]``, and exit with status 1.
+"""
 
 import argparse
 import json
@@ -78,11 +81,16 @@ def parser():
     convert.set_defaults(run=_convert)
 
     shell = commands.add_parser("shell", help="an interactive Python session with tarnview loaded and initialised")
-    shell.add_argument("--http-port", type=int, help="TCP port of tarnview's HTTP server (default 8123)")
-    shell.add_argument("--vr-port", type=int, help="UDP port of tarnview's VR protocol server (default 8124)")
+    shell.add_argument("--http-port", type=int,
+                       help="TCP port for tarnview's HTTP server (default 8123); the servers are coming: "
+                            "today this only sets the preference")
+    shell.add_argument("--vr-port", type=int,
+                       help="UDP port for tarnview's VR protocol server (default 8124); the servers are coming: "
+                            "today this only sets the preference")
     shell.set_defaults(run=_shell)
 
-    view = commands.add_parser("view", help="open a world in a viewer window and serve it until the last window closes")
+    view = commands.add_parser("view", help="coming: open a world in a viewer window (viewer windows are not in "
+                                             "this build yet; it says so and exits with status 1)")
     view.add_argument("world", help="a VRML97 file")
     view.add_argument("--position", type=float, nargs=4, default=(100, 100, 800, 600),
                       metavar=("X", "Y", "WIDTH", "HEIGHT"), help="window position and size")
@@ -98,6 +106,9 @@ def main(argv=None):
     except HostError as error:
         tag = f" [{error.identifier}]" if error.identifier else ""
         print(f"lumora {args.command}: {error.message.rstrip()}{tag}", file=sys.stderr)
+        return 1
+    except OSError as error:  # the terminal or a pipe went away, a file the front end itself opens
+        print(f"lumora {args.command}: {error}", file=sys.stderr)
         return 1
     except KeyboardInterrupt:
         print(file=sys.stderr)

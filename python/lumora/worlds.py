@@ -1,10 +1,7 @@
 """What the command line does with worlds through tarnview: summarise one, convert one, view one."""
 
 import contextlib
-import gzip
 import os
-import shutil
-import tempfile
 import warnings
 
 import numpy as np
@@ -55,34 +52,20 @@ def collected_warnings():
             warnings.warn_explicit(w.message, w.category, w.filename, w.lineno)
 
 
-def _is_gzip(path):
-    with open(path, "rb") as f:
-        return f.read(2) == b"\x1f\x8b"
-
-
 @contextlib.contextmanager
 def opened_world(tv, path):
     """A world loaded from path and opened; closed and removed afterwards.
 
-    A gzipped file the scene library cannot read itself is unpacked next to the original (so the
-    world's relative URLs still resolve), or into a temporary folder when that is not writable.
+    The scene library reads plain and gzipped files itself, within its limits (a damaged, truncated or
+    oversized compressed file is a clean "VR:vrmlfileerror" naming the file); nothing is unpacked to disk.
     """
     path = os.path.abspath(path)
     if not os.path.isfile(path):
         raise HostError("VR:vrmlfileerror", f"Error reading VRML file: {path} does not exist.")
     world = tv("LMT3LoadScene", path)
-    unpacked = None
     opened = False
     try:
-        try:
-            tv("LMT3SceneOpen", world)
-        except HostError as error:
-            if error.identifier != "VR:vrmlfileerror" or not _is_gzip(path):
-                raise
-            tv("LMT3RemoveScene", world)
-            unpacked = _gunzip_beside(path)
-            world = tv("LMT3LoadScene", unpacked)
-            tv("LMT3SceneOpen", world)
+        tv("LMT3SceneOpen", world)
         opened = True
         yield world
     finally:
@@ -90,25 +73,6 @@ def opened_world(tv, path):
             if opened:
                 tv("LMT3SceneClose", world)
             tv("LMT3RemoveScene", world)
-        if unpacked is not None:
-            with contextlib.suppress(OSError):
-                os.remove(unpacked)
-
-
-def _gunzip_beside(path):
-    directory, name = os.path.split(path)
-    stem = name[:-3] if name.endswith(".gz") else name
-    if not stem.endswith((".wrl", ".WRL")):
-        stem += ".wrl"
-    for where in (directory, None):
-        try:
-            fd, target = tempfile.mkstemp(prefix=".lumora-", suffix="-" + stem, dir=where)
-        except OSError:
-            continue
-        with os.fdopen(fd, "wb") as out, gzip.open(path, "rb") as packed:
-            shutil.copyfileobj(packed, out)
-        return target
-    raise HostError("VR:vrmlfileerror", f"Error reading VRML file: cannot unpack {path}.")
 
 
 def world_info(path):
@@ -140,8 +104,8 @@ def convert_world(source, target):
 
 
 def view_world(path, position=(100, 100, 800, 600), compact=False):
-    """Opens a viewer window on the world and serves it (HTTP and VR protocol ports) until the last
-    window closes."""
+    """Opens a viewer window on the world until the last window closes. Viewer windows are coming: this
+    build's tarnview answers that LMT3ViewScene is not available, which ends the command cleanly."""
     from . import pause
 
     if not os.path.isfile(path):

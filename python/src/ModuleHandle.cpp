@@ -18,6 +18,19 @@ bool isTooManyOutputs(const qlx::HostError& e) {
     return id.size() >= suffix.size() && id.compare(id.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The command name a call starts with: the UTF-8 text of a str first argument (kept by the str
+// itself, so asking costs no copy), else empty (nothing is remembered for such a call).
+std::string_view commandName(py::handle first) {
+    if (!PyUnicode_Check(first.ptr())) return {};
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(first.ptr(), &size);
+    if (text == nullptr) {
+        PyErr_Clear();  // a str with lone surrogates: ToHost converts it (and says what is wrong) later
+        return {};
+    }
+    return {text, static_cast<std::size_t>(size)};
+}
+
 }  // namespace
 
 ModuleHandle::ModuleHandle(const std::string& path) : path_(path) {
@@ -39,22 +52,24 @@ qlx::Module& ModuleHandle::module() {
     return *module_;
 }
 
-std::vector<qlx::ArrayPtr> ModuleHandle::run(int nlhs, const py::args& args, bool* outputsRefused) {
-    HostThread::require("Calling a module");
-    qlx::Module& target = module();
+ModuleHandle::Arguments ModuleHandle::convertArguments(const py::args& args) {
     const std::size_t count = args.size();
-    std::vector<qlx::ArrayPtr> owned;
-    owned.reserve(count);
-    std::vector<const qaArray*> arguments;
-    arguments.reserve(count);
+    Arguments arguments;
+    arguments.owned.reserve(count);
+    arguments.pointers.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        owned.push_back(ToHost::convert(args[i], Location("Argument", i + 1)));
-        arguments.push_back(owned.back().get());
+        arguments.owned.push_back(ToHost::convert(args[i], Location("Argument", i + 1)));
+        arguments.pointers.push_back(arguments.owned.back().get());
     }
+    return arguments;
+}
+
+std::vector<qlx::ArrayPtr> ModuleHandle::run(int nlhs, const Arguments& arguments, bool* outputsRefused) {
+    qlx::Module& target = module();
     CallScope scope;
     std::vector<qlx::ArrayPtr> results;
     try {
-        results = target.call(nlhs, arguments);
+        results = target.call(nlhs, arguments.pointers);
     } catch (const qlx::HostError& e) {
         if (outputsRefused != nullptr && isTooManyOutputs(e) && !scope.interruptPending()) {
             *outputsRefused = true;
@@ -67,17 +82,32 @@ std::vector<qlx::ArrayPtr> ModuleHandle::run(int nlhs, const py::args& args, boo
 }
 
 py::object ModuleHandle::callOne(const py::args& args) {
-    bool refused = false;
-    std::vector<qlx::ArrayPtr> results = run(1, args, &refused);
-    // The refusal comes from the argument check, before the command did anything: ask for no result.
-    if (refused) results = run(0, args, nullptr);
+    HostThread::require("Calling a module");
+    module();
+    std::string_view name;
+    if (args.size() != 0) name = commandName(args[0]);
+    const Arguments arguments = convertArguments(args);
+    std::vector<qlx::ArrayPtr> results;
+    if (!name.empty() && givesNoResult_.find(name) != givesNoResult_.end()) {
+        results = run(0, arguments, nullptr);
+    } else {
+        bool refused = false;
+        results = run(1, arguments, &refused);
+        // The refusal comes from the argument check, before the command did anything: ask for no result.
+        if (refused) {
+            if (!name.empty() && givesNoResult_.size() < kMaxRememberedNames) givesNoResult_.emplace(name);
+            results = run(0, arguments, nullptr);
+        }
+    }
     if (results.empty() || !results[0]) return py::none();
     return FromHost::convert(results[0].get());
 }
 
 py::tuple ModuleHandle::call(int nlhs, const py::args& args) {
     if (nlhs < 0) throw py::value_error("nlhs must be 0 or more (negative counts are the block-diagram engine's).");
-    std::vector<qlx::ArrayPtr> results = run(nlhs, args, nullptr);
+    HostThread::require("Calling a module");
+    module();
+    std::vector<qlx::ArrayPtr> results = run(nlhs, convertArguments(args), nullptr);
     py::tuple out(static_cast<std::size_t>(nlhs));
     for (int i = 0; i < nlhs; ++i) {
         const auto k = static_cast<std::size_t>(i);

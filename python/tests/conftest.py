@@ -2,13 +2,14 @@
 
 import ctypes
 import os
+import shutil
 import sys
 import time
 
 import pytest
 
 import lumora
-from lumora import _lumora
+from lumora import _lumora, conversions
 
 from helpers import lumtest_path
 
@@ -19,11 +20,65 @@ def lumtest():
 
 
 @pytest.fixture
+def lumtest_copies(tmp_path):
+    """Makes copies of the test module under other names: each its own load, its own static state."""
+    made = []
+
+    def make(name):
+        path = tmp_path / f"{name}.qlx"
+        shutil.copy(lumtest_path(), path)
+        made.append(str(path))
+        return str(path)
+
+    yield make
+    for path in reversed(made):
+        lumora.unload_module(path)
+
+
+@pytest.fixture
+def module_copy(lumtest_copies):
+    """A copy of the test module under another name: its own load, its own static state."""
+    return lumtest_copies("lumcopy")
+
+
+@pytest.fixture
 def no_leaks():
     """Fails the test when host arrays made during it outlive it."""
     before = _lumora.live_array_count()
     yield
     assert _lumora.live_array_count() == before
+
+
+@pytest.fixture
+def scipy_hidden(monkeypatch):
+    """SciPy hidden from the import, installed or not: sparse results come back as lumora.sparse."""
+    monkeypatch.setitem(sys.modules, "scipy", None)  # None in sys.modules makes the import fail
+    monkeypatch.setitem(sys.modules, "scipy.sparse", None)
+    conversions.forget_scipy()
+    yield
+    conversions.forget_scipy()
+
+
+@pytest.fixture
+def real_scipy():
+    """scipy.sparse itself where SciPy is installed; sparse results come back as its csc_matrix."""
+    sp = pytest.importorskip(
+        "scipy.sparse",
+        reason="SciPy is not installed on this machine, so the SciPy result path cannot run (the lumora.sparse "
+               "path is tested on every machine)")
+    conversions.forget_scipy()
+    yield sp
+    conversions.forget_scipy()
+
+
+@pytest.fixture(params=["lumora_sparse", "scipy"])
+def sparse_result_type(request):
+    """Each type a sparse result can come back as, in turn: lumora.sparse (SciPy hidden, every run),
+    then SciPy's csc_matrix (where SciPy is installed)."""
+    if request.param == "lumora_sparse":
+        request.getfixturevalue("scipy_hidden")
+        return lumora.sparse
+    return request.getfixturevalue("real_scipy").csc_matrix
 
 
 @pytest.fixture

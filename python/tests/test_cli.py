@@ -12,13 +12,14 @@ import sys
 import pytest
 
 from helpers import CORPUS, REPO, WORLDS as EXAMPLE_WORLDS
-from tarnview_session import has_display, skip_if_not_implemented
+from tarnview_session import has_display, skip_if_not_built
 from terminal import Terminal
 
 TEST_WORLDS = os.path.join(os.path.dirname(__file__), "worlds")
 LAMP_ROOM = os.path.join(TEST_WORLDS, "lamp_room.wrl")
 ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
 
+EXAMPLE_WORLD_NAMES = ["showcase.wrl"]
 CORPUS_WORLDS = [
     "vrml_2/camera_orient.wrl",
     "vrml_2/cones.wrl",
@@ -36,7 +37,6 @@ def lumora_cli(*args, timeout=120):
 
 def info(path):
     result = lumora_cli("info", "--json", path)
-    skip_if_not_implemented(result)
     assert result.returncode == 0, result.stderr
     return json.loads(result.stdout)
 
@@ -61,7 +61,6 @@ def test_info_names_nodes_viewpoints_and_routes():
 
 def test_info_as_text():
     result = lumora_cli("info", LAMP_ROOM)
-    skip_if_not_implemented(result)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     assert lines[0] == f"World: {LAMP_ROOM}"
@@ -78,9 +77,9 @@ def test_info_reports_the_warnings_of_loading():
 
 
 def example_and_corpus_worlds():
-    examples = sorted(os.path.join(EXAMPLE_WORLDS, f) for f in os.listdir(EXAMPLE_WORLDS)
-                      if f.endswith(".wrl")) if os.path.isdir(EXAMPLE_WORLDS) else []
-    return examples + [os.path.join(CORPUS, w) for w in CORPUS_WORLDS]
+    # Named, not listed from the folder: examples/worlds also holds what users make there (a recording
+    # started on showcase.wrl writes showcase_anim_1.wrl beside it).
+    return [os.path.join(EXAMPLE_WORLDS, w) for w in EXAMPLE_WORLD_NAMES] + [os.path.join(CORPUS, w) for w in CORPUS_WORLDS]
 
 
 @pytest.mark.parametrize("world", example_and_corpus_worlds(), ids=os.path.basename)
@@ -103,12 +102,60 @@ def test_convert_writes_clean_vrml97_from_gzipped_input(tmp_path):
         shutil.copyfileobj(source, out)
     target = tmp_path / "lamp_room_out.wrl"
     result = lumora_cli("convert", str(packed), str(target))
-    skip_if_not_implemented(result)
     assert result.returncode == 0, result.stderr
     text = target.read_text()
     assert text.startswith("#VRML V2.0 utf8")
     assert info(str(target))["routes"] == info(LAMP_ROOM)["routes"]
     assert not [f for f in os.listdir(tmp_path) if f.startswith(".lumora-")]  # no unpacked leftovers
+
+
+def truncated_gzip():
+    packed = gzip.compress(open(LAMP_ROOM, "rb").read(), mtime=0)
+    return packed[:len(packed) // 2]
+
+
+def corrupt_gzip():
+    packed = bytearray(gzip.compress(open(LAMP_ROOM, "rb").read(), mtime=0))
+    packed[20:40] = b"\xff" * 20  # inside the first deflate block
+    return bytes(packed)
+
+
+# The scene library inflates a document to 2 GiB at most (vrml/src/parser/DocumentReader.h). The bomb
+# goes just beyond: 33 gzip members of 64 MiB of zeros each (2.06 GiB), 2 MB on disk.
+INFLATE_LIMIT = 2 ** 31
+
+
+def gzip_bomb():
+    member = gzip.compress(bytes(64 << 20), compresslevel=9, mtime=0)
+    assert 33 * (64 << 20) > INFLATE_LIMIT
+    return member * 33
+
+
+@pytest.mark.parametrize("command, make, reason", [
+    ("info", truncated_gzip, "The compressed data is truncated."),
+    ("convert", truncated_gzip, "The compressed data is truncated."),
+    ("info", corrupt_gzip, "The compressed data is damaged ("),
+    ("convert", corrupt_gzip, "The compressed data is damaged ("),
+    ("convert", gzip_bomb, f"The compressed data inflates to more than {INFLATE_LIMIT} bytes."),
+], ids=["info-truncated", "convert-truncated", "info-corrupt", "convert-corrupt", "convert-bomb"])
+def test_damaged_gzip_input_is_a_one_line_error_naming_the_file_and_leaves_nothing(tmp_path, command, make, reason):
+    folder = tmp_path / "input"
+    folder.mkdir()
+    packed = folder / "world.wrl.gz"
+    packed.write_bytes(make())
+    target = tmp_path / "out.wrl"
+    result = lumora_cli(command, str(packed), *([str(target)] if command == "convert" else []))
+    assert result.returncode == 1
+    assert "Traceback" not in result.stderr
+    lines = result.stderr.splitlines()
+    expected = f"lumora {command}: Error reading VRML file: Cannot read '{packed}': {reason}"
+    assert lines[-1].startswith(expected) and lines[-1].endswith(" [VR:vrmlfileerror]"), result.stderr
+    if has_display():
+        assert len(lines) == 1, result.stderr
+    else:  # uninitialised, tarnview leaves the scene library's own diagnostics on stderr
+        assert all(line.startswith("Error: ") for line in lines[:-1]), result.stderr
+    assert os.listdir(folder) == ["world.wrl.gz"]  # nothing unpacked beside the input
+    assert not target.exists()
 
 
 @pytest.mark.parametrize("args", [("info", "/nonexistent/world.wrl"), ("convert", "/nonexistent/a.wrl", "b.wrl"),
@@ -127,7 +174,8 @@ def free_port(kind):
 
 
 def test_the_shell_has_tarnview_initialised_and_ends_on_ctrl_d():
-    # Ports of its own: other tests of the suite may run servers on the default ones meanwhile.
+    # The port options are accepted (today they only set preferences: the servers are coming); free
+    # ports keep the test apart from other runs once the servers listen on them.
     http_port, vr_port = free_port(socket.SOCK_STREAM), free_port(socket.SOCK_DGRAM)
     session = Terminal([sys.executable, "-m", "lumora", "shell", "--http-port", str(http_port),
                         "--vr-port", str(vr_port)], cwd=REPO, env=ENV)
@@ -154,7 +202,7 @@ def test_view_opens_a_window_and_ctrl_c_ends_it():
         line = p.stdout.readline()
         if not line:
             p.wait(timeout=60)
-            skip_if_not_implemented(subprocess.CompletedProcess(p.args, p.returncode, "", p.stderr.read()))
+            skip_if_not_built(subprocess.CompletedProcess(p.args, p.returncode, "", p.stderr.read()))
         assert line.startswith(f"Viewing {LAMP_ROOM} in figure ")
         p.send_signal(signal.SIGINT)
         assert p.wait(timeout=60) == 130

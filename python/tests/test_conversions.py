@@ -243,9 +243,9 @@ def test_cell_elements_never_set_read_as_empty_double(lumtest):
     assert same(lumtest("blankcell", 1.0, 2.0), [np.zeros((0, 0)), np.zeros((0, 0))])
 
 
-def test_sparse_comes_back_as_lumora_sparse_without_scipy(lumtest):
+def test_sparse_comes_back_as_scipy_when_installed_else_lumora_sparse(lumtest, sparse_result_type):
     s = lumtest("sparse", 3.0, 2.0, np.array([1.0, 0, 2]), np.array([0.0, 1, 3]), np.array([4.0, 5, 6]))
-    assert isinstance(s, lumora.sparse)
+    assert type(s) is sparse_result_type
     assert s.shape == (3, 2)
     assert same(s.toarray(), np.array([[0.0, 5.0], [4.0, 0.0], [0.0, 6.0]]))
 
@@ -275,14 +275,34 @@ ROUND_TRIPS = [
     (np.zeros((2, 0), bool), np.zeros((2, 0), bool)),
     (np.array([["ab"], ["cd"]], dtype=object), ["ab", "cd"]),
     (np.array(["ab", "cd"]), np.array([["a", "b"], ["c", "d"]])),
-    (lumora.sparse([1.0, 2.0], [0, 1], [1, 1], (2, 3)), lumora.sparse([1.0, 2.0], [0, 1], [1, 1], (2, 3))),
-    (lumora.sparse([], [], [], (0, 0)), lumora.sparse([], [], [], (0, 0))),
 ]
 
 
 @pytest.mark.parametrize("value, expected", ROUND_TRIPS, ids=[repr(v)[:40] for v, _ in ROUND_TRIPS])
 def test_round_trip_through_the_host(lumtest, value, expected, no_leaks):
     assert same(lumtest("echo", value), expected)
+
+
+def compressed_columns(s):
+    return (s.shape, np.asarray(s.data).tolist(), np.asarray(s.indices).tolist(), np.asarray(s.indptr).tolist())
+
+
+@pytest.mark.parametrize("value", [
+    lumora.sparse([1.0, 2.0], [0, 1], [1, 1], (2, 3)),
+    lumora.sparse([], [], [], (0, 0)),
+], ids=repr)
+def test_sparse_round_trip_through_the_host(lumtest, value, sparse_result_type, no_leaks):
+    back = lumtest("echo", value)
+    assert type(back) is sparse_result_type
+    assert compressed_columns(back) == compressed_columns(value)
+
+
+@pytest.mark.parametrize("layout", ["csc", "csr", "coo"])
+def test_scipy_matrices_of_any_layout_reach_the_host_and_come_back(lumtest, real_scipy, layout, no_leaks):
+    dense = np.array([[0.0, 2.5, 0.0], [1.0, 0.0, -3.0]])
+    back = lumtest("echo", getattr(real_scipy, f"{layout}_matrix")(dense))
+    assert type(back) is real_scipy.csc_matrix
+    assert same(back.toarray(), dense)
 
 
 @pytest.mark.parametrize("cls", sorted(NUMERIC_DTYPES))

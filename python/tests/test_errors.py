@@ -61,6 +61,21 @@ def test_a_command_giving_no_result_is_asked_again_for_none_and_runs_once(lumtes
     assert lumtest("noresultcount") == runs + 1
 
 
+def test_a_command_that_refused_a_result_is_asked_for_none_straight_away_next_time(lumtest_copies):
+    m = lumora.load_module(lumtest_copies("lumcopy"))
+    for _ in range(3):
+        assert m("noresult") is None
+    assert (m("noresultcount"), m("noresultrefusals")) == (3, 1)  # ran each time, refused only the first
+    assert m("scalar") == 1.0 and m("echo", "kept") == "kept"  # commands with a result still give it
+    with pytest.raises(lumora.HostError, match="Too many output arguments"):
+        m.call(1, "noresult")  # call() asks for exactly what it is told
+    assert (m("noresultcount"), m("noresultrefusals")) == (3, 2)
+    # The memory belongs to the module: another module learns for itself.
+    other = lumora.load_module(lumtest_copies("lumcopy2"))
+    assert other("noresult") is None and other("noresult") is None
+    assert (other("noresultcount"), other("noresultrefusals")) == (2, 1)
+
+
 def test_warnings_are_host_warnings_with_identifier_and_the_command_goes_on(lumtest):
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")

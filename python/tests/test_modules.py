@@ -1,7 +1,6 @@
 """Loading, finding and unloading modules; the package as the build leaves it."""
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -13,15 +12,6 @@ from lumora import _lumora
 from helpers import REPO, lumtest_dir, lumtest_path
 
 ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-
-
-@pytest.fixture
-def module_copy(tmp_path):
-    """A copy of the test module under another name: its own load, its own static state."""
-    path = tmp_path / "lumcopy.qlx"
-    shutil.copy(lumtest_path(), path)
-    yield str(path)
-    lumora.unload_module(str(path))
 
 
 def test_a_module_is_found_by_name_in_the_module_dirs(monkeypatch, lumtest):

@@ -9,7 +9,7 @@ import pytest
 import lumora
 
 from helpers import same
-from tarnview_session import has_display, load_tarnview, run
+from tarnview_session import NOT_IN_THIS_BUILD, has_display, load_tarnview, run
 
 WORLDS = os.path.join(os.path.dirname(__file__), "worlds")
 
@@ -34,6 +34,21 @@ def test_command_lookup_errors_reach_python_as_host_errors(tv, args, identifier,
     with pytest.raises(lumora.HostError) as caught:
         tv(*args)
     assert (caught.value.identifier, caught.value.message) == (identifier, message)
+
+
+# Arguments that pass each command's argument check, so the answer is the command's own.
+ARGUMENTS_THAT_PASS_THE_CHECK = {
+    "LMT3ViewScene": (1.0, np.array([100.0, 100.0, 800.0, 600.0]), 0.0),
+}
+
+
+@pytest.mark.parametrize("command", sorted(NOT_IN_THIS_BUILD))
+def test_the_commands_tests_may_skip_for_are_still_missing_from_this_build(tv, command):
+    # Tests skip for these commands only while they are missing: once one works, it leaves the list.
+    with pytest.raises(lumora.HostError) as caught:
+        tv(command, *ARGUMENTS_THAT_PASS_THE_CHECK[command])
+    assert (caught.value.identifier, caught.value.message) == (
+        "VR:notimplemented", f"The command '{command}' is not available in this build.")
 
 
 def test_the_callback_figure_outside_callbacks_is_zero(tv):

@@ -1,4 +1,4 @@
-// A scripted host session over real worlds: the fixture with every field type, the example worlds
+// A scripted host session over real worlds: the fixture with every field type, the example world
 // and worlds of the shared corpus. Each is loaded and opened; every named node is listed with its
 // interface; every readable entry is read; every exposedField holding values is written back with
 // what was read and reads the same; the world is saved, loaded again and compared; finally it is
@@ -39,7 +39,8 @@ bool holdsNodes(const std::string& type) { return type == "SFNode" || type == "M
 
 TEST_P(CorpusSessionTest, LoadListReadWriteSaveAndReload) {
     const std::string file = GetParam();
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not there";
+    // The shared corpus lies outside the repository and may be absent; the repository's own worlds may not.
+    if (!std::filesystem::exists(file) && file.rfind(corpusDir(), 0) == 0) GTEST_SKIP() << file << " is not there";
     const double world = tv.open(file);
     const auto names = nodeNames(world);
     std::size_t read = 0;
@@ -97,12 +98,11 @@ TEST_P(CorpusSessionTest, LoadListReadWriteSaveAndReload) {
     EXPECT_EQ(qaGetM(tv.result(Args{"LMT3ListScenes"}).get()), 0u);
 }
 
+// The worlds are named, never found by listing a folder: examples/worlds also receives what users
+// make there (a recording started on showcase.wrl writes showcase_anim_1.wrl beside it), and such a
+// file must not become a test case.
 std::vector<std::string> sessionWorlds() {
-    std::vector<std::string> worlds{fixture("every_field_type.wrl")};
-    const std::filesystem::path examples = exampleWorld("");
-    if (std::filesystem::is_directory(examples))
-        for (const auto& file : std::filesystem::directory_iterator(examples))
-            if (file.path().extension() == ".wrl") worlds.push_back(file.path().string());
+    std::vector<std::string> worlds{fixture("every_field_type.wrl"), exampleWorld("showcase.wrl")};
     for (const char* relative : {
              "vrml_engine_doc_simple_examples/moving.wrl",
              "vrml_engine_doc_simple_examples/reuse_switch.wrl",

@@ -22,6 +22,7 @@
 //   noresult                     a command that takes no result: refuses nlhs > 0 with
 //                                "lumtest:invalidoutarg" before doing anything, else counts its runs
 //   noresultcount                how many times noresult ran
+//   noresultrefusals             how many times noresult refused a request for results
 //   blankcell m n                an m x n cell whose elements were never set
 //   nothing                      gives no result
 //   scalar                       gives 1
@@ -226,6 +227,7 @@ gboolean timerPass(gpointer) {
 
 std::string exitText;
 int noResultRuns = 0;
+int noResultRefusals = 0;
 
 void onExit() {
     stopTimer();
@@ -308,10 +310,15 @@ extern "C" QLX_API void qlxFunction(int nlhs, qaArray* plhs[], int nrhs, const q
         registerExit();
         exitText = text(prhs[1]);
     } else if (command == "noresult") {
-        if (nlhs > 0) qlxErrMsgIdAndTxt("lumtest:invalidoutarg", "Too many output arguments.");
+        if (nlhs > 0) {
+            ++noResultRefusals;
+            qlxErrMsgIdAndTxt("lumtest:invalidoutarg", "Too many output arguments.");
+        }
         ++noResultRuns;
     } else if (command == "noresultcount") {
         plhs[0] = qaCreateDoubleScalar(noResultRuns);
+    } else if (command == "noresultrefusals") {
+        plhs[0] = qaCreateDoubleScalar(noResultRefusals);
     } else if (command == "blankcell") {
         plhs[0] = qaCreateCellMatrix(static_cast<qaSize>(qaGetScalar(prhs[1])), static_cast<qaSize>(qaGetScalar(prhs[2])));
     } else if (command == "nothing") {
