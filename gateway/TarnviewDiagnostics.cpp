@@ -58,3 +58,9 @@ extern "C" QLX_API int tarnviewMatchCommand(const char* name, const char** comma
     }
     return 2;
 }
+
+extern "C" QLX_API const char* tarnviewCommandName(uint64_t index) {
+    const auto table = tarnview::commandTable();
+    // Table names are literals, so their text is terminated.
+    return index < table.size() ? table[index].name.data() : nullptr;
+}
