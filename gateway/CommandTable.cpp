@@ -3,7 +3,7 @@
 
 #include "gateway/FigureQueries.h"
 #include "gateway/LifecycleCommands.h"
-#include "gateway/TextCompare.h"
+#include "state/TextCompare.h"
 #include "gateway/UnavailableCommand.h"
 #include "scene/FieldAccessCommands.h"
 #include "scene/SceneEditCommands.h"

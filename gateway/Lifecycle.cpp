@@ -2,7 +2,7 @@
 #include "gateway/Lifecycle.h"
 
 #include "gateway/BackgroundPass.h"
-#include "gateway/Settings.h"
+#include "state/Settings.h"
 #include "gateway/WindowingLibrary.h"
 #include "scene/SystemQlx.h"
 

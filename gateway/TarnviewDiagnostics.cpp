@@ -3,7 +3,7 @@
 
 #include "gateway/CommandLookup.h"
 #include "gateway/CommandTable.h"
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "qlx.h"
 
 #include <cstring>

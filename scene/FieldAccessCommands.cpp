@@ -1,8 +1,8 @@
 // Field access commands.
 #include "scene/FieldAccessCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "scene/FieldRead.h"
 #include "scene/FieldWrite.h"
 #include "scene/HostText.h"

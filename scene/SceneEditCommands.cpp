@@ -1,8 +1,8 @@
 // Scene editing and saving commands.
 #include "scene/SceneEditCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "scene/HostText.h"
 #include "scene/NodeAdding.h"
 #include "scene/RemoteViewers.h"

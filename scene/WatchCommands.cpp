@@ -1,8 +1,8 @@
 // Watch commands.
 #include "scene/WatchCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "scene/HostText.h"
 #include "scene/NodeLookup.h"
 #include "scene/RemoteViewers.h"

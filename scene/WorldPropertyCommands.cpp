@@ -1,7 +1,7 @@
 // World property commands.
 #include "scene/WorldPropertyCommands.h"
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "scene/HostText.h"
 #include "scene/WorldLookup.h"
 #include "scene/WorldProperties.h"

@@ -1,8 +1,8 @@
 // World registry commands.
 #include "scene/WorldRegistryCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "scene/HostText.h"
 #include "scene/RemoteViewers.h"
 #include "scene/WorldLookup.h"

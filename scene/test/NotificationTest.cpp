@@ -4,7 +4,7 @@
 #include "scene/NodeAdding.h"
 #include "scene/RemoteViewers.h"
 #include "scene/WatchList.h"
-#include "scene/World.h"
+#include "state/World.h"
 #include "scene/WorldReload.h"
 
 #include "qlxhost.hpp"
