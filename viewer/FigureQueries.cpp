@@ -1,5 +1,5 @@
 // Figure queries answered from the module-wide state.
-#include "gateway/FigureQueries.h"
+#include "viewer/FigureQueries.h"
 
 #include "state/ModuleState.h"
 #include "state/Results.h"
