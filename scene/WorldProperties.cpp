@@ -1,10 +1,10 @@
 // World properties as a table of readers and writers.
 #include "scene/WorldProperties.h"
 
+#include "scene/HostText.h"
 #include "state/Results.h"
 #include "state/SwitchValue.h"
 #include "state/TextCompare.h"
-#include "scene/HostText.h"
 #include "state/World.h"
 #include "vrml/VrmlScene.h"
 
