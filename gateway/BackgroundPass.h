@@ -1,7 +1,7 @@
 // The background update pass: serve remote viewers, update worlds, tick figures, pump window events.
 #pragma once
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 
 namespace tarnview {
 

@@ -2,7 +2,7 @@
 #include "gateway/CommandLookup.h"
 
 #include "gateway/CommandTable.h"
-#include "gateway/TextCompare.h"
+#include "state/TextCompare.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
 // Finding a command by its name: case-insensitive prefix with exact matches winning.
 #pragma once
 
-#include "gateway/Command.h"
+#include "state/Command.h"
 #include "qlx.h"
 
 #include <span>

@@ -1,67 +1,37 @@
-// The command table: names, argument specifications, result limits and handlers, as data.
+// The command table: the rows of the lifecycle, the scene and the viewer in their published order.
 #include "gateway/CommandTable.h"
 
-#include "gateway/FigureQueries.h"
-#include "gateway/LifecycleCommands.h"
-#include "gateway/TextCompare.h"
-#include "gateway/UnavailableCommand.h"
-#include "scene/FieldAccessCommands.h"
-#include "scene/SceneEditCommands.h"
-#include "scene/WatchCommands.h"
-#include "scene/WorldPropertyCommands.h"
-#include "scene/WorldRegistryCommands.h"
+#include "gateway/CommandTableAssembly.h"
+#include "gateway/LifecycleCommandRows.h"
+#include "scene/SceneCommandRows.h"
+#include "state/TextCompare.h"
+#include "viewer/ViewerCommandRows.h"
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace tarnview {
 
 namespace {
 
-// A subsystem points its rows at its own handlers (declared in its own header); a row still at
-// commandNotAvailable names itself in a "VR:notimplemented" error after its arguments passed.
-constexpr std::array<Command, 40> commands{{
-    {"Initialize", "?", 0, &initialize},
-    {"Cleanup", "", 0, &cleanup},
-    {"GetAllFigures", "", 1, &getAllFigures},
-    {"GetOpenGLProperties", "", 1, &commandNotAvailable},
-    {"Reload", "d", 0, &reloadCommand},
-    {"AddNode", "dssss", 0, &addNodeCommand},
-    {"RemoveNode", "ds", 0, &removeNodeCommand},
-    {"CaptureFigure", "d", 1, &commandNotAvailable},
-    {"DrawNow", nullptr, 0, &drawNow},
-    {"GetWatch", "dss", 1, &getWatch},
-    {"SetWatch", "dssd", 0, &setWatch},
-    {"LMT3LoadScene", "s", 1, &lmt3LoadScene},
-    {"LMT3ViewScene", "ddd", 1, &commandNotAvailable},
-    {"LMT3RemoveScene", "d", 0, &lmt3RemoveScene},
-    {"LMT3RemoveView", "d", 0, &lmt3RemoveView},
-    {"LMT3SceneByFilename", "s", 1, &lmt3SceneByFilename},
-    {"LMT3SceneValid", "d", 1, &lmt3SceneValid},
-    {"LMT3SceneOpen", "d", 0, &lmt3SceneOpen},
-    {"LMT3SceneClose", "d", 0, &lmt3SceneClose},
-    {"LMT3ListViews", "d", 1, &lmt3ListViews},
-    {"LMT3SceneFromView", "d", 1, &lmt3SceneFromView},
-    {"LMT3SetField", "dSS}", 0, &lmt3SetField},
-    {"LMT3GetField", "dSS", 1, &lmt3GetField},
-    {"LMT3NodeExists", "ds", 1, &lmt3NodeExists},
-    {"LMT3NodeType", "ds", 1, &lmt3NodeType},
-    {"LMT3ListScenes", "", 1, &lmt3ListScenes},
-    {"LMT3ListNodeFields", "ds", 1, &lmt3ListNodeFields},
-    {"ListSceneNodes", "d", 1, &listSceneNodes},
-    {"SaveSceneRecord", "d", 0, &saveSceneRecord},
-    {"GetCallbackFigure", "", 1, &getCallbackFigure},
-    {"GetCurrentFigure", "", 1, &commandNotAvailable},
-    {"GetFigureProperty", "ds", 1, &commandNotAvailable},
-    {"SetFigureProperty", "ds?", 0, &commandNotAvailable},
-    {"GetSceneProperty", "ds", 1, &getSceneProperty},
-    {"SetSceneProperty", "ds?", 0, &setSceneProperty},
-    {"GenerateFile", "ss", 1, &commandNotAvailable},
-    {"SaveScene", "ds", 0, &saveScene},
-    {"EnumFigureProperties", "s", 1, &commandNotAvailable},
-    {"GetSceneSimpleChain", "d", 1, &getSceneSimpleChain},
-    {"GetRemoteCount", "d", 1, &getRemoteCount},
-}};
+// The order is part of the published interface: scripts and tests see it, and a change of rows
+// must not move a command.
+constexpr std::array<std::string_view, 40> commandOrder{
+    "Initialize",         "Cleanup",           "GetAllFigures",       "GetOpenGLProperties",
+    "Reload",             "AddNode",           "RemoveNode",          "CaptureFigure",
+    "DrawNow",            "GetWatch",          "SetWatch",            "LMT3LoadScene",
+    "LMT3ViewScene",      "LMT3RemoveScene",   "LMT3RemoveView",      "LMT3SceneByFilename",
+    "LMT3SceneValid",     "LMT3SceneOpen",     "LMT3SceneClose",      "LMT3ListViews",
+    "LMT3SceneFromView",  "LMT3SetField",      "LMT3GetField",        "LMT3NodeExists",
+    "LMT3NodeType",       "LMT3ListScenes",    "LMT3ListNodeFields",  "ListSceneNodes",
+    "SaveSceneRecord",    "GetCallbackFigure", "GetCurrentFigure",    "GetFigureProperty",
+    "SetFigureProperty",  "GetSceneProperty",  "SetSceneProperty",    "GenerateFile",
+    "SaveScene",          "EnumFigureProperties", "GetSceneSimpleChain", "GetRemoteCount",
+};
+
+constexpr std::array<Command, 40> commands =
+    assembleInOrder(commandOrder, lifecycleCommandRows, viewerCommandRows, sceneCommandRows);
 
 constexpr bool namesAreUniqueIgnoringCase() {
     for (std::size_t i = 0; i < commands.size(); ++i)

@@ -1,7 +1,7 @@
 // The 40 commands of tarnview, in their fixed order.
 #pragma once
 
-#include "gateway/Command.h"
+#include "state/Command.h"
 
 #include <span>
 

@@ -2,9 +2,9 @@
 #include "gateway/Lifecycle.h"
 
 #include "gateway/BackgroundPass.h"
-#include "gateway/Settings.h"
 #include "gateway/WindowingLibrary.h"
 #include "scene/SystemQlx.h"
+#include "state/Settings.h"
 
 namespace tarnview {
 

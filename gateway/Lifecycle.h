@@ -1,7 +1,7 @@
 // Starting and stopping tarnview: wxWidgets, preferences, the update timer, servers and worlds.
 #pragma once
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "qlx.h"
 
 namespace tarnview {

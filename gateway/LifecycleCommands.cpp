@@ -3,7 +3,7 @@
 
 #include "gateway/BackgroundPass.h"
 #include "gateway/Lifecycle.h"
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 
 namespace tarnview {
 

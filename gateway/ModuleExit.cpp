@@ -2,7 +2,7 @@
 #include "gateway/ModuleExit.h"
 
 #include "gateway/Lifecycle.h"
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "qlx.h"
 
 namespace tarnview {

@@ -3,7 +3,7 @@
 
 #include "gateway/CommandLookup.h"
 #include "gateway/CommandTable.h"
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "qlx.h"
 
 #include <cstring>
@@ -57,4 +57,10 @@ extern "C" QLX_API int tarnviewMatchCommand(const char* name, const char** comma
         case tarnview::CommandMatch::Kind::none: break;
     }
     return 2;
+}
+
+extern "C" QLX_API const char* tarnviewCommandName(uint64_t index) {
+    const auto table = tarnview::commandTable();
+    // Table names are literals, so their text is terminated.
+    return index < table.size() ? table[index].name.data() : nullptr;
 }

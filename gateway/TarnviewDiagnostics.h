@@ -41,6 +41,10 @@ typedef void (*TarnviewStateSnapshotFunction)(TarnviewStateSnapshot* snapshot);
 typedef int (*TarnviewMatchCommandFunction)(const char* name, const char** command);
 #define TARNVIEW_MATCH_COMMAND_SYMBOL "tarnviewMatchCommand"
 
+/* The name of the command in row index of the command table (static text), NULL past its end. */
+typedef const char* (*TarnviewCommandNameFunction)(uint64_t index);
+#define TARNVIEW_COMMAND_NAME_SYMBOL "tarnviewCommandName"
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,11 +1,11 @@
-// The handler of every command this build of tarnview does not offer yet.
+// What a command of the table gets whose subsystem does not offer it in this build.
 #pragma once
 
-#include "qlx.h"
+#include "state/Command.h"
 
 namespace tarnview {
 
-// Raises "VR:notimplemented" naming the command the call chose.
-void commandNotAvailable(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]);
+// Raises "VR:notimplemented" naming the command (by its full name, whatever abbreviation chose it).
+[[noreturn]] void refuseUnavailableCommand(const Command& command);
 
 }  // namespace tarnview

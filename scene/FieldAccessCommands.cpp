@@ -1,8 +1,6 @@
 // Field access commands.
 #include "scene/FieldAccessCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
 #include "scene/FieldRead.h"
 #include "scene/FieldWrite.h"
 #include "scene/HostText.h"
@@ -11,6 +9,8 @@
 #include "scene/RemoteViewers.h"
 #include "scene/TypeNames.h"
 #include "scene/WorldLookup.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNode.h"
 #include "vrml/VrmlScene.h"

@@ -1,7 +1,7 @@
 // Reading a field's value into a host array, as each element of LMT3GetField does.
 #pragma once
 
-#include "gateway/DataTypeFlags.h"
+#include "state/DataTypeFlags.h"
 #include "qlx.h"
 
 class VrmlField;

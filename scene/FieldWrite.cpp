@@ -5,7 +5,7 @@
 #include "scene/NodeLookup.h"
 #include "scene/RemoteViewers.h"
 #include "scene/TypeNames.h"
-#include "scene/World.h"
+#include "state/World.h"
 #include "vrml/VrmlNode.h"
 #include "vrml/VrmlScene.h"
 

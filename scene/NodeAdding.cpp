@@ -3,7 +3,7 @@
 
 #include "qlx.h"
 #include "scene/RemoteViewers.h"
-#include "scene/World.h"
+#include "state/World.h"
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNode.h"
 #include "vrml/VrmlNodeField.h"

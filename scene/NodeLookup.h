@@ -1,7 +1,7 @@
 // Finding a named node of a World, from host arguments or from a name.
 #pragma once
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "qlx.h"
 
 #include <memory>

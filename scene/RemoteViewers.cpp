@@ -1,7 +1,7 @@
 // Where the scene commands find the remote viewers to tell.
 #include "scene/RemoteViewers.h"
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 
 namespace tarnview {
 

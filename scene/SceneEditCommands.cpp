@@ -1,13 +1,13 @@
 // Scene editing and saving commands.
 #include "scene/SceneEditCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
 #include "scene/HostText.h"
 #include "scene/NodeAdding.h"
 #include "scene/RemoteViewers.h"
 #include "scene/WorldLookup.h"
 #include "scene/WorldReload.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "vrml/VrmlScene.h"
 
 #include <sstream>

@@ -1,12 +1,12 @@
 // Watch commands.
 #include "scene/WatchCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
 #include "scene/HostText.h"
 #include "scene/NodeLookup.h"
 #include "scene/RemoteViewers.h"
 #include "scene/WatchList.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "vrml/VrmlNode.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The watch list: which (node name, field name) pairs remote viewers are told about.
 #pragma once
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Finding the World a host argument names.
 #pragma once
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "qlx.h"
 
 #include <cstdint>

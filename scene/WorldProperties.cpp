@@ -1,11 +1,11 @@
 // World properties as a table of readers and writers.
 #include "scene/WorldProperties.h"
 
-#include "gateway/Results.h"
-#include "gateway/SwitchValue.h"
-#include "gateway/TextCompare.h"
 #include "scene/HostText.h"
-#include "scene/World.h"
+#include "state/Results.h"
+#include "state/SwitchValue.h"
+#include "state/TextCompare.h"
+#include "state/World.h"
 #include "vrml/VrmlScene.h"
 
 #include <array>

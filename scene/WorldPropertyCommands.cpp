@@ -1,10 +1,10 @@
 // World property commands.
 #include "scene/WorldPropertyCommands.h"
 
-#include "gateway/ModuleState.h"
 #include "scene/HostText.h"
 #include "scene/WorldLookup.h"
 #include "scene/WorldProperties.h"
+#include "state/ModuleState.h"
 
 namespace tarnview {
 

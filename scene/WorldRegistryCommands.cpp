@@ -1,11 +1,11 @@
 // World registry commands.
 #include "scene/WorldRegistryCommands.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
 #include "scene/HostText.h"
 #include "scene/RemoteViewers.h"
 #include "scene/WorldLookup.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 #include "vrml/VrmlScene.h"
 
 #include <algorithm>

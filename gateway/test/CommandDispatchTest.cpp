@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using tarnviewtest::Args;
 using tarnviewtest::Raised;
@@ -115,6 +116,14 @@ std::string withCase(const char* name, int (*convert)(int)) {
     std::string converted(name);
     for (char& c : converted) c = static_cast<char>(convert(static_cast<unsigned char>(c)));
     return converted;
+}
+
+// The table is put together from the rows each part of the module gives; the published order
+// (which also decides abbreviations) must come out of that unchanged.
+TEST_F(CommandDispatchTest, TableHoldsThePublishedCommandsInTheirOrder) {
+    std::vector<std::string> expected;
+    for (const auto& row : expectedTable) expected.emplace_back(row.name);
+    EXPECT_EQ(TarnviewModule::commandNames(), expected);
 }
 
 TEST_F(CommandDispatchTest, EveryRowIsChosenByItsFullNameInAnyCase) {

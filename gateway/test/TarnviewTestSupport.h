@@ -115,6 +115,15 @@ public:
         return chosen;
     }
 
+    // The command names in the order of the module's command table.
+    static std::vector<std::string> commandNames() {
+        std::vector<std::string> names;
+        withExport<TarnviewCommandNameFunction>(TARNVIEW_COMMAND_NAME_SYMBOL, [&](auto fn) {
+            for (const char* name = fn(0); name != nullptr; name = fn(names.size())) names.emplace_back(name);
+        });
+        return names;
+    }
+
     void unload() { module_.reset(); }
 
 private:

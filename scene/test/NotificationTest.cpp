@@ -4,8 +4,8 @@
 #include "scene/NodeAdding.h"
 #include "scene/RemoteViewers.h"
 #include "scene/WatchList.h"
-#include "scene/World.h"
 #include "scene/WorldReload.h"
+#include "state/World.h"
 
 #include "qlxhost.hpp"
 #include "vrml/VrmlScene.h"

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,11 +16,12 @@ using VrmlNodePtr = std::shared_ptr<VrmlNode>;
 
 class VrmlNamespace {
 public:
-    explicit VrmlNamespace(const VrmlNamespace* parent = nullptr);
-
-    // Node types: the file's PROTOs and EXTERNPROTOs first, then the parent's, then built-ins.
+    // Node types: the file's PROTOs and EXTERNPROTOs first, then built-ins.
     void addNodeType(VrmlNodeTypePtr type);
     VrmlNodeTypePtr findType(std::string_view name) const;
+    // The type a name stands for where several scopes are open (outermost first, as PROTO bodies
+    // nest): the latest declaration in the innermost scope that declares it, else the built-in.
+    static VrmlNodeTypePtr findType(std::span<const VrmlNamespace* const> openScopes, std::string_view name);
     const std::vector<VrmlNodeTypePtr>& protoTypes() const { return protos_; }  // declaration order
 
     // Named nodes: a later DEF of the same name replaces the earlier one in lookups.
@@ -41,7 +43,6 @@ private:
 
     void compact();
 
-    const VrmlNamespace* parent_;
     std::vector<VrmlNodeTypePtr> protos_;
     std::deque<Definition> definitions_;
     std::unordered_map<std::string_view, std::size_t> byName_;   // name -> index into definitions_

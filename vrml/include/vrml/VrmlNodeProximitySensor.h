@@ -2,15 +2,13 @@
 // its box. The renderer drives it with the viewer's pose in the sensor's coordinates each frame.
 #pragma once
 
-#include "VrmlNode.h"
+#include "VrmlNodeSensor.h"
 
-class VrmlNodeProximitySensor : public VrmlNode {
+class VrmlNodeProximitySensor : public VrmlNodeSensor {
 public:
     VrmlNodeProximitySensor(const VrmlNodeType& type, VrmlScene* scene);
 
-    bool isDrawn() const override { return false; }
     bool isActive() const { return active_; }
-    bool isEnabled() const;
     // True when a point (in the sensor's coordinates) lies inside the enabled box; an empty box
     // (any size component 0) contains nothing.
     bool contains(const float point[3]) const;
@@ -25,7 +23,7 @@ protected:
 
 private:
     void leave(double t);
-    int center_, size_, enabled_;
+    int center_, size_;
     int isActive_, positionChanged_, orientationChanged_, enterTime_, exitTime_;
     bool active_ = false;
 };

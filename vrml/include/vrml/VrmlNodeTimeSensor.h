@@ -2,13 +2,12 @@
 // or more cycles) and sends cycleTime, fraction_changed, isActive and time as world time passes.
 #pragma once
 
-#include "VrmlNode.h"
+#include "VrmlNodeSensor.h"
 
-class VrmlNodeTimeSensor : public VrmlNode {
+class VrmlNodeTimeSensor : public VrmlNodeSensor {
 public:
     VrmlNodeTimeSensor(const VrmlNodeType& type, VrmlScene* scene);
 
-    bool isDrawn() const override { return false; }
     bool isActive() const { return active_; }
 
     // Registers with the scene's engine as a time-dependent node.
@@ -22,7 +21,6 @@ protected:
 
 private:
     double cycleInterval() const;
-    bool enabled() const;
     bool loop() const;
     double startTime() const;
     double stopTime() const;
@@ -31,7 +29,7 @@ private:
     void activate(double now);
     void deactivate(double now, double endTime);
 
-    int cycleInterval_, enabled_, loop_, startTime_, stopTime_;
+    int cycleInterval_, loop_, startTime_, stopTime_;
     int cycleTime_, fractionChanged_, isActive_, time_;
     bool active_ = false;
     double cycleStart_ = 0.0;   // start of the cycle under way

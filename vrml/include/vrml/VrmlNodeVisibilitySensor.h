@@ -2,15 +2,13 @@
 // The renderer decides visibility and reports it each frame.
 #pragma once
 
-#include "VrmlNode.h"
+#include "VrmlNodeSensor.h"
 
-class VrmlNodeVisibilitySensor : public VrmlNode {
+class VrmlNodeVisibilitySensor : public VrmlNodeSensor {
 public:
     VrmlNodeVisibilitySensor(const VrmlNodeType& type, VrmlScene* scene);
 
-    bool isDrawn() const override { return false; }
     bool isActive() const { return active_; }
-    bool isEnabled() const;
     const float* center() const;
     const float* size() const;
 
@@ -22,7 +20,7 @@ protected:
     void exposedFieldIn(int index, double timeStamp, const VrmlField& value) override;
 
 private:
-    int center_, enabled_, size_;
+    int center_, size_;
     int enterTime_, exitTime_, isActive_;
     bool active_ = false;
 };

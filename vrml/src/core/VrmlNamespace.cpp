@@ -3,17 +3,22 @@
 
 #include "vrml/VrmlNode.h"
 
-VrmlNamespace::VrmlNamespace(const VrmlNamespace* parent) : parent_(parent) {}
-
 void VrmlNamespace::addNodeType(VrmlNodeTypePtr type) {
     if (type) protos_.push_back(std::move(type));
 }
 
 VrmlNodeTypePtr VrmlNamespace::findType(std::string_view name) const {
-    // The latest declaration of a name wins, as later DEFs do.
-    for (auto it = protos_.rbegin(); it != protos_.rend(); ++it)
-        if ((*it)->getName() == name) return *it;
-    if (parent_) return parent_->findType(name);
+    const VrmlNamespace* self = this;
+    return findType(std::span(&self, 1), name);
+}
+
+VrmlNodeTypePtr VrmlNamespace::findType(std::span<const VrmlNamespace* const> openScopes, std::string_view name) {
+    for (auto scope = openScopes.rbegin(); scope != openScopes.rend(); ++scope) {
+        // The latest declaration of a name wins, as later DEFs do.
+        const auto& protos = (*scope)->protos_;
+        for (auto it = protos.rbegin(); it != protos.rend(); ++it)
+            if ((*it)->getName() == name) return *it;
+    }
     if (const VrmlNodeTypePtr* builtin = VrmlNodeTypeRegistry::builtins().find(name)) return *builtin;
     return nullptr;
 }

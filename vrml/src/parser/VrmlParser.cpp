@@ -127,13 +127,7 @@ void VrmlParser::enter(SourcePosition at)
 
 VrmlNodeTypePtr VrmlParser::findType(std::string_view name) const
 {
-    for (auto scope = typeScopes_.rbegin(); scope != typeScopes_.rend(); ++scope) {
-        const auto& protos = (*scope)->protoTypes();
-        for (auto t = protos.rbegin(); t != protos.rend(); ++t)
-            if ((*t)->getName() == name) return *t;
-    }
-    if (const VrmlNodeTypePtr* builtin = VrmlNodeTypeRegistry::builtins().find(name)) return *builtin;
-    return nullptr;
+    return VrmlNamespace::findType(typeScopes_, name);
 }
 
 VrmlNodePtr VrmlParser::createNode(const VrmlNodeTypePtr& type, SourcePosition at)

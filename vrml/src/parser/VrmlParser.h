@@ -65,7 +65,7 @@ private:
     Lexer lexer_;
     const Doc2& document_;
     LoadContext& context_;
-    std::vector<VrmlNamespace*> typeScopes_;  // outermost first; PROTO names are looked up innermost first
+    std::vector<const VrmlNamespace*> typeScopes_;  // outermost first; PROTO names are looked up innermost first
     VrmlNamespace* names_ = nullptr;          // where DEF names go and USE looks
     std::vector<ProtoFrame> protos_;          // PROTO bodies being read, innermost last
     std::vector<std::string> defining_;       // DEF names whose node is being read

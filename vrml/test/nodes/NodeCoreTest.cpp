@@ -13,6 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 using namespace vrml::test;
 
@@ -71,6 +76,58 @@ TEST(NodeCore, EntriesAddedLaterHaveNoValueInOlderNodes) {
     EXPECT_TRUE(old->setField("early", VrmlSFInt32(1)));
     EXPECT_NE(type->newNode()->getField("late"), nullptr);
 }
+
+// One lookup serves a file and the PROTO bodies nested in it: the innermost scope that declares a
+// name wins, a later declaration wins over an earlier one, and built-ins come last.
+struct TypeLookupCase {
+    const char* name;
+    int openScopes;        // how many of outer, middle, inner are open, outermost first
+    const char* expected;  // the label of the type found, "builtin", or nullptr for none
+};
+
+class NestedTypeLookup : public ::testing::TestWithParam<TypeLookupCase> {};
+
+TEST_P(NestedTypeLookup, FindsTheInnermostLatestDeclaration) {
+    std::map<std::string, const VrmlNodeType*> declared;  // by label, each label once
+    const auto declare = [&](VrmlNamespace& scope, const char* name, const char* label) {
+        auto type = std::make_shared<VrmlNodeType>(name, nullptr);
+        declared[label] = type.get();
+        scope.addNodeType(type);
+    };
+    VrmlNamespace outer, middle, inner;
+    declare(outer, "Shared", "outer Shared");
+    declare(outer, "OnlyOuter", "outer OnlyOuter");
+    declare(outer, "Transform", "outer Transform");  // a PROTO may take a built-in's name
+    declare(middle, "Shared", "middle early");
+    declare(middle, "Shared", "middle late");
+    declare(inner, "OnlyInner", "inner");
+    const std::vector<const VrmlNamespace*> scopes{&outer, &middle, &inner};
+
+    const TypeLookupCase& c = GetParam();
+    const VrmlNodeTypePtr found =
+        VrmlNamespace::findType(std::span(scopes.data(), static_cast<std::size_t>(c.openScopes)), c.name);
+    if (c.expected == nullptr) {
+        EXPECT_EQ(found, nullptr);
+        return;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getName(), c.name);
+    const auto label = declared.find(c.expected);
+    if (label == declared.end())  // a built-in: none of the declared types
+        for (const auto& [_, type] : declared) EXPECT_NE(found.get(), type);
+    else
+        EXPECT_EQ(found.get(), label->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeCore, NestedTypeLookup, ::testing::Values(
+    TypeLookupCase{"Shared", 3, "middle late"},
+    TypeLookupCase{"Shared", 1, "outer Shared"},
+    TypeLookupCase{"OnlyOuter", 3, "outer OnlyOuter"},
+    TypeLookupCase{"OnlyInner", 3, "inner"},
+    TypeLookupCase{"OnlyInner", 2, nullptr},
+    TypeLookupCase{"Transform", 3, "outer Transform"},
+    TypeLookupCase{"Transform", 0, "builtin"},
+    TypeLookupCase{"Nonsense", 3, nullptr}));
 
 TEST(NodeCore, NamesLiveInTheNamespace) {
     VrmlNamespace ns;

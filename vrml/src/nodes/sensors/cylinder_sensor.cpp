@@ -1,6 +1,6 @@
 // CylinderSensor: turns pointer drags into rotations about the local Y axis.
 #include "Sensors.h"
-#include "VrmlNodeSensor.h"
+#include "vrml/VrmlNodeSensor.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {

@@ -1,6 +1,6 @@
 // PlaneSensor: turns pointer drags into translations in the local XY plane.
 #include "Sensors.h"
-#include "VrmlNodeSensor.h"
+#include "vrml/VrmlNodeSensor.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {

@@ -27,17 +27,15 @@ VrmlNodeTypePtr proximitySensorType() {
 }  // namespace vrml::detail
 
 VrmlNodeProximitySensor::VrmlNodeProximitySensor(const VrmlNodeType& type, VrmlScene* scene)
-    : VrmlNode(type, scene),
+    : VrmlNodeSensor(type, scene),
       center_(vrml::detail::requireEntry(type, "center")),
       size_(vrml::detail::requireEntry(type, "size")),
-      enabled_(vrml::detail::requireEntry(type, "enabled")),
       isActive_(vrml::detail::requireEntry(type, "isActive")),
       positionChanged_(vrml::detail::requireEntry(type, "position_changed")),
       orientationChanged_(vrml::detail::requireEntry(type, "orientation_changed")),
       enterTime_(vrml::detail::requireEntry(type, "enterTime")),
       exitTime_(vrml::detail::requireEntry(type, "exitTime")) {}
 
-bool VrmlNodeProximitySensor::isEnabled() const { return fieldAs<VrmlSFBool>(enabled_).get(); }
 
 bool VrmlNodeProximitySensor::contains(const float point[3]) const {
     if (!isEnabled()) return false;
@@ -77,5 +75,5 @@ void VrmlNodeProximitySensor::leave(double t) {
 
 void VrmlNodeProximitySensor::exposedFieldIn(int index, double timeStamp, const VrmlField& value) {
     VrmlNode::exposedFieldIn(index, timeStamp, value);
-    if (index == enabled_ && active_ && !isEnabled()) leave(timeStamp);
+    if (index == enabledIndex() && active_ && !isEnabled()) leave(timeStamp);
 }

@@ -1,6 +1,6 @@
 // SphereSensor: turns pointer drags into rotations about the local origin.
 #include "Sensors.h"
-#include "VrmlNodeSensor.h"
+#include "vrml/VrmlNodeSensor.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {

@@ -36,9 +36,8 @@ VrmlNodeTypePtr timeSensorType() {
 //    stopTime <= startTime; loop FALSE ends the run at the end of the current cycle;
 //  - set_enabled FALSE ends an active run at once.
 VrmlNodeTimeSensor::VrmlNodeTimeSensor(const VrmlNodeType& type, VrmlScene* scene)
-    : VrmlNode(type, scene),
+    : VrmlNodeSensor(type, scene),
       cycleInterval_(vrml::detail::requireEntry(type, "cycleInterval")),
-      enabled_(vrml::detail::requireEntry(type, "enabled")),
       loop_(vrml::detail::requireEntry(type, "loop")),
       startTime_(vrml::detail::requireEntry(type, "startTime")),
       stopTime_(vrml::detail::requireEntry(type, "stopTime")),
@@ -48,7 +47,6 @@ VrmlNodeTimeSensor::VrmlNodeTimeSensor(const VrmlNodeType& type, VrmlScene* scen
       time_(vrml::detail::requireEntry(type, "time")) {}
 
 double VrmlNodeTimeSensor::cycleInterval() const { return fieldAs<VrmlSFTime>(cycleInterval_).get(); }
-bool VrmlNodeTimeSensor::enabled() const { return fieldAs<VrmlSFBool>(enabled_).get(); }
 bool VrmlNodeTimeSensor::loop() const { return fieldAs<VrmlSFBool>(loop_).get(); }
 double VrmlNodeTimeSensor::startTime() const { return fieldAs<VrmlSFTime>(startTime_).get(); }
 double VrmlNodeTimeSensor::stopTime() const { return fieldAs<VrmlSFTime>(stopTime_).get(); }
@@ -92,7 +90,7 @@ void VrmlNodeTimeSensor::deactivate(double now, double endTime) {
 void VrmlNodeTimeSensor::updateTime(double now) {
     if (!active_) {
         // The cheap checks an idle sensor costs per frame.
-        if (!enabled() || now < startTime()) return;
+        if (!isEnabled() || now < startTime()) return;
         const double interval = cycleInterval();
         if (!(interval > 0)) return;
         const double start = startTime(), stop = stopTime();
@@ -146,7 +144,7 @@ void VrmlNodeTimeSensor::exposedFieldIn(int index, double timeStamp, const VrmlF
         const double interval = runInterval_;
         loopEnd_ = loop() ? -1.0 : runStart_ + (std::floor((timeStamp - runStart_) / interval) + 1) * interval;
     }
-    if (index == enabled_ && active_ && !enabled()) {
+    if (index == enabledIndex() && active_ && !isEnabled()) {
         active_ = false;
         emit(isActive_, timeStamp, VrmlSFBool(false));
     }

@@ -1,6 +1,6 @@
 // TouchSensor: tells when the pointer is over or clicks its sibling geometry.
 #include "Sensors.h"
-#include "VrmlNodeSensor.h"
+#include "vrml/VrmlNodeSensor.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {

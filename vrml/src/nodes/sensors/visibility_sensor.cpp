@@ -25,15 +25,13 @@ VrmlNodeTypePtr visibilitySensorType() {
 }  // namespace vrml::detail
 
 VrmlNodeVisibilitySensor::VrmlNodeVisibilitySensor(const VrmlNodeType& type, VrmlScene* scene)
-    : VrmlNode(type, scene),
+    : VrmlNodeSensor(type, scene),
       center_(vrml::detail::requireEntry(type, "center")),
-      enabled_(vrml::detail::requireEntry(type, "enabled")),
       size_(vrml::detail::requireEntry(type, "size")),
       enterTime_(vrml::detail::requireEntry(type, "enterTime")),
       exitTime_(vrml::detail::requireEntry(type, "exitTime")),
       isActive_(vrml::detail::requireEntry(type, "isActive")) {}
 
-bool VrmlNodeVisibilitySensor::isEnabled() const { return fieldAs<VrmlSFBool>(enabled_).get(); }
 const float* VrmlNodeVisibilitySensor::center() const { return fieldAs<VrmlSFVec3f>(center_).get(); }
 const float* VrmlNodeVisibilitySensor::size() const { return fieldAs<VrmlSFVec3f>(size_).get(); }
 
@@ -46,7 +44,7 @@ void VrmlNodeVisibilitySensor::setVisible(double t, bool visible) {
 
 void VrmlNodeVisibilitySensor::exposedFieldIn(int index, double timeStamp, const VrmlField& value) {
     VrmlNode::exposedFieldIn(index, timeStamp, value);
-    if (index == enabled_ && active_ && !isEnabled()) {
+    if (index == enabledIndex() && active_ && !isEnabled()) {
         active_ = false;
         emit(exitTime_, timeStamp, VrmlSFTime(timeStamp));
         emit(isActive_, timeStamp, VrmlSFBool(false));

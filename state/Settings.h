@@ -1,7 +1,7 @@
 // Reading the settings structure of Initialize into the module-wide state.
 #pragma once
 
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 #include "qlx.h"
 
 namespace tarnview {

@@ -1,7 +1,7 @@
 // On/off switch conversion for switch properties.
-#include "gateway/SwitchValue.h"
+#include "state/SwitchValue.h"
 
-#include "gateway/TextCompare.h"
+#include "state/TextCompare.h"
 
 #include <string_view>
 

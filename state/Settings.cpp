@@ -1,7 +1,7 @@
 // Settings of Initialize: preference keys, directories and the deployed flag.
-#include "gateway/Settings.h"
+#include "state/Settings.h"
 
-#include "gateway/TextCompare.h"
+#include "state/TextCompare.h"
 
 #include <climits>
 #include <cmath>

@@ -1,11 +1,11 @@
 // ModuleState: everything tarnview keeps between host calls, one instance per loaded module.
 #pragma once
 
-#include "gateway/BoundDeleter.h"
-#include "gateway/DataTypeFlags.h"
-#include "gateway/Registry.h"
-#include "gateway/UpdateTimer.h"
-#include "scene/World.h"
+#include "state/BoundDeleter.h"
+#include "state/DataTypeFlags.h"
+#include "state/Registry.h"
+#include "state/UpdateTimer.h"
+#include "state/World.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // ModuleState: the one shared instance and its renewal across unload and reload.
-#include "gateway/ModuleState.h"
+#include "state/ModuleState.h"
 
 #include <cstddef>
 #include <new>

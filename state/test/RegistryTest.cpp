@@ -1,5 +1,5 @@
 // The registry shared by worlds and figures: identifiers, lookups, ownership and the wrap-around.
-#include "gateway/Registry.h"
+#include "state/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // VrmlNodeSensor: what every sensor shares — it is never drawn and has an enabled field.
 #pragma once
 
-#include "vrml/VrmlNode.h"
-#include "vrml/VrmlSField.h"
+#include "VrmlNode.h"
+#include "VrmlSField.h"
 
 class VrmlNodeSensor : public VrmlNode {
 public:

@@ -1,5 +1,5 @@
 // UpdateTimer: arming, expiry and stopping of the background pass timer.
-#include "gateway/UpdateTimer.h"
+#include "state/UpdateTimer.h"
 
 #include <glib.h>
 

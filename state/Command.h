@@ -17,6 +17,8 @@ struct Command {
     // takes any arguments and any number of results, and checks nothing.
     const char* arguments;
     int maxResults;
+    // nullptr for a command whose subsystem does not offer it in this build: after the argument
+    // check the call is refused as not available.
     CommandHandler handler;
 };
 

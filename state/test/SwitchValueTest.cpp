@@ -1,5 +1,5 @@
 // On/off switch values: accepted spellings, rejected values and the strings given back.
-#include "gateway/SwitchValue.h"
+#include "state/SwitchValue.h"
 
 #include "TarnviewTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The background pass timer: it fires only while the main context is pumped, re-arms after each
 // pass, stops cleanly (also from inside its pass) and never runs a pass inside another.
-#include "gateway/UpdateTimer.h"
+#include "state/UpdateTimer.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // World: the scene of a loaded world and the module's flags beside it.
-#include "scene/World.h"
+#include "state/World.h"
 
 #include "vrml/VrmlScene.h"
 

@@ -1,8 +1,8 @@
 // Figure queries answered from the module-wide state.
-#include "gateway/FigureQueries.h"
+#include "viewer/FigureQueries.h"
 
-#include "gateway/ModuleState.h"
-#include "gateway/Results.h"
+#include "state/ModuleState.h"
+#include "state/Results.h"
 
 namespace tarnview {
 
