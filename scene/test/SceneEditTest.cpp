@@ -1,7 +1,6 @@
 // Editing and writing Worlds through tarnview: AddNode and its checks in order, RemoveNode, Reload,
 // SaveScene, the recorded animation file and the simple-chain text.
 #include "SceneTestSupport.h"
-#include "vrml/NodeDepth.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -84,9 +83,10 @@ TEST_F(SceneEditTest, AddNodeRefusesToNestDeeperThanAWorldCanBeReadAndWhatItBuil
     const std::string file = dir.file("chain.wrl");
     writeFile(file, "#VRML V2.0 utf8\n");
     const double w = tv.open(file);
-    // A chain as deep as a world may be: each node under the one before.
+    // A chain as deep as a world may be (200 levels, docs/loading.md): each node under the one before.
+    constexpr int kMaxNodeDepth = 200;
     std::string parent;
-    for (int level = 1; level <= vrml::kMaxNodeDepth; ++level) {
+    for (int level = 1; level <= kMaxNodeDepth; ++level) {
         const std::string name = "L" + std::to_string(level);
         ASSERT_EQ(addNode(w, parent.c_str(), "children", name.c_str(), "Group").identifier, "<none>") << level;
         parent = name;
