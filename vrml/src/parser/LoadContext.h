@@ -24,8 +24,9 @@ using vrml::kMaxNodeDepth;                 // nodes nested in node fields (and P
 constexpr int kMaxDocumentDepth = 16;      // Inline and EXTERNPROTO files within each other
 constexpr std::size_t kMinNodeBudget = 1'000'000;  // nodes a load may create, at least
 constexpr std::size_t kNodesPerInputByte = 2;      // ... and at most this many per byte read
-// What a node costs in memory, estimated: the node with its bookkeeping, and each value slot of its
-// type with the value object (heap overheads included; measured on Group and Transform nodes).
+// What a node costs in memory, estimated on the high side: the node with its bookkeeping, and each
+// value slot of its type with the value object (a Group: 400 bytes; loading many small PROTO
+// instances was seen to take about 270 bytes a node).
 constexpr std::size_t kNodeBytes = 160;
 constexpr std::size_t kSlotBytes = 48;
 
