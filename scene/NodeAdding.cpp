@@ -4,11 +4,13 @@
 #include "qlx.h"
 #include "scene/RemoteViewers.h"
 #include "state/World.h"
+#include "vrml/NodeDepth.h"
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNode.h"
 #include "vrml/VrmlNodeField.h"
 #include "vrml/VrmlScene.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tarnview {
@@ -43,6 +45,11 @@ void addNode(World& world, const std::string& parentNode, const std::string& par
     if (names->findNode(nodeName)) qlxErrMsgIdAndTxt("VR:invalidnode", "Node already exists.");
 
     VrmlNodePtr node = type->newNode(&scene);
+    // A world deeper than this could be saved but not read back: refuse before anything changes.
+    const int parentDepth = parentNode.empty() ? 0 : std::max(0, vrml::depthBelow(*scene.rootNode(), *parent));
+    if (parentDepth + vrml::nodeHeight(*node) > vrml::kMaxNodeDepth)
+        qlxErrMsgIdAndTxt("VR:toodeep", "Node '%s' would be nested more than %d levels deep; worlds are limited to %d levels.",
+                          nodeName.c_str(), vrml::kMaxNodeDepth, vrml::kMaxNodeDepth);
     node->setName(nodeName, names);
     if (target->fieldType() == VrmlField::SFNODE)
         static_cast<VrmlSFNode*>(target)->set(node);

@@ -120,7 +120,11 @@ void writeTimeSource(World& world, const qaArray* value) {
 
 qaArray* readVrml(World& world) {
     std::ostringstream text;
-    world.scene().save(text);
+    try {
+        world.scene().save(text);
+    } catch (const std::exception& e) {
+        qlxErrMsgIdAndTxt("VR:toodeep", "%s", e.what());
+    }
     return stringResult(text.str().c_str());
 }
 

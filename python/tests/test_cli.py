@@ -167,6 +167,39 @@ def test_a_missing_world_is_a_clear_error(args):
     assert "/nonexistent/" in result.stderr
 
 
+def use_chain(levels):
+    """Top-level lines, each node holding the one before: as deep as it is long."""
+    lines = ["#VRML V2.0 utf8", "DEF N0 Group {}"]
+    lines += [f"DEF N{i} Group {{ children USE N{i - 1} }}" for i in range(1, levels)]
+    return "\n".join(lines) + "\n"
+
+
+def proto_expansion(instances):
+    """Six nodes for every four bytes of text once the PROTO expands."""
+    return "#VRML V2.0 utf8\nPROTO P [] { Group { children [ Group{} Group{} Group{} Group{} Group{} ] } }\n" + \
+        "P{}\n" * instances
+
+
+@pytest.mark.parametrize("name, text, gzipped, message", [
+    ("chain.wrl", use_chain(100_000), False, "levels deep"),
+    ("expanding.wrl.gz", proto_expansion(1_000_000), True, "of memory"),
+], ids=["use-chain-100000-deep", "proto-expansion-gzip"])
+def test_worlds_too_deep_or_too_large_are_clear_errors_not_crashes(tmp_path, name, text, gzipped, message):
+    path = tmp_path / name
+    if gzipped:
+        path.write_bytes(gzip.compress(text.encode()))
+    else:
+        path.write_text(text)
+    # A budget well below what the expanded world would take; the default is a share of the machine.
+    env = dict(ENV, LUMORA_LOAD_MEMORY_LIMIT=str(256 << 20))
+    result = subprocess.run([sys.executable, "-m", "lumora", "info", str(path)], cwd=REPO, env=env,
+                            capture_output=True, text=True, timeout=120)
+    skip_if_not_implemented(result)
+    assert result.returncode == 1, (result.returncode, result.stderr[-2000:])
+    assert message in result.stderr
+    assert name in result.stderr
+
+
 def free_port(kind):
     with socket.socket(socket.AF_INET, kind) as s:
         s.bind(("127.0.0.1", 0))

@@ -78,6 +78,34 @@ TEST_F(SceneEditTest, AddNodeAppendsToMFNodeAndReplacesSFNode) {
     EXPECT_NE(tv.textProperty(world, "VRML").find("DEF Shine Material"), std::string::npos);
 }
 
+TEST_F(SceneEditTest, AddNodeRefusesToNestDeeperThanAWorldCanBeReadAndWhatItBuiltSavesAndLoads) {
+    TemporaryDirectory dir;
+    const std::string file = dir.file("chain.wrl");
+    writeFile(file, "#VRML V2.0 utf8\n");
+    const double w = tv.open(file);
+    // A chain as deep as a world may be (200 levels, docs/loading.md): each node under the one before.
+    constexpr int kMaxNodeDepth = 200;
+    std::string parent;
+    for (int level = 1; level <= kMaxNodeDepth; ++level) {
+        const std::string name = "L" + std::to_string(level);
+        ASSERT_EQ(addNode(w, parent.c_str(), "children", name.c_str(), "Group").identifier, "<none>") << level;
+        parent = name;
+    }
+    const Raised raised = addNode(w, parent.c_str(), "children", "TooDeep", "Group");
+    EXPECT_EQ(raised.identifier, "VR:toodeep");
+    EXPECT_NE(raised.message.find("TooDeep"), std::string::npos) << raised.message;
+    EXPECT_FALSE(qaIsLogicalScalarTrue(tv.result(Args{"LMT3NodeExists"}.number(w).text("TooDeep")).get()));
+
+    // What was built is saved, read back, written as the VRML property, and removed.
+    const std::string saved = dir.file("saved.wrl");
+    tv.run(Args{"SaveScene"}.number(w).text(saved.c_str()));
+    const double again = tv.open(saved);
+    EXPECT_TRUE(qaIsLogicalScalarTrue(tv.result(Args{"LMT3NodeExists"}.number(again).text(parent.c_str())).get()));
+    EXPECT_NE(tv.textProperty(again, "VRML").find("DEF " + parent + " Group"), std::string::npos);
+    tv.run(Args{"RemoveNode"}.number(again).text("L1"));
+    EXPECT_FALSE(qaIsLogicalScalarTrue(tv.result(Args{"LMT3NodeExists"}.number(again).text("L1")).get()));
+}
+
 TEST_F(SceneEditTest, AddNodeNeedsAnOpenedWorld) {
     const double closed = tv.load(fixture("every_field_type.wrl"));
     const Raised raised = addNode(closed, "", "", "Extra", "Group");

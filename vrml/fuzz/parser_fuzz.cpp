@@ -30,6 +30,7 @@ vrml::detail::ParsedDocument parse(const std::string& text, const Doc2& doc)
 {
     vrml::detail::LoadContext context;
     context.minNodeBudget = 20'000;
+    context.memoryBudget = std::size_t(64) << 20;
     return vrml::detail::parseDocumentText(text, doc, context);
 }
 

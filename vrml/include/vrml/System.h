@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -56,11 +57,18 @@ public:
     // Largest document httpFetch accepts (bytes, default 256 MiB).
     void setMaxFetchSize(std::size_t bytes) { maxFetch_ = bytes; }
     std::size_t maxFetchSize() const { return maxFetch_; }
+    // Memory one world load may take for its text and the nodes and values it makes (bytes,
+    // estimated while reading); a load that would need more stops with an error naming the file.
+    // 0 restores the default: $LUMORA_LOAD_MEMORY_LIMIT (bytes) when set, else a quarter of the
+    // machine's physical memory.
+    void setLoadMemoryLimit(std::size_t bytes) { loadMemory_ = bytes; }
+    std::size_t loadMemoryLimit() const;
 
 private:
     bool debug_ = false;
     double timeout_ = 10.0;
     std::size_t maxFetch_ = std::size_t(256) << 20;
+    std::size_t loadMemory_ = 0;
 };
 
 // The current system object: the library's own until an application installs another one

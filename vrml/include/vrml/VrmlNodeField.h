@@ -21,6 +21,7 @@ public:
     VrmlSFNode() = default;
     explicit VrmlSFNode(VrmlNodePtr node) : node_(std::move(node)) {}
     VrmlSFNode(const VrmlSFNode& other) : VrmlField(other), node_(other.node_) {}
+    ~VrmlSFNode() override;   // frees a chain of nodes in a loop, not by recursion
     VrmlSFNode& operator=(const VrmlSFNode& other) { node_ = other.node_; return *this; }
     const VrmlNodePtr& get() const { return node_; }
     void set(VrmlNodePtr node) { node_ = std::move(node); }
@@ -50,6 +51,7 @@ public:
     VrmlMFNode() = default;
     explicit VrmlMFNode(std::vector<VrmlNodePtr> nodes) : nodes_(std::move(nodes)) {}
     VrmlMFNode(const VrmlMFNode& other) : VrmlField(other), nodes_(other.nodes_) {}
+    ~VrmlMFNode() override;   // frees a chain of nodes in a loop, not by recursion
     VrmlMFNode& operator=(const VrmlMFNode& other) { nodes_ = other.nodes_; return *this; }
     std::size_t size() const { return nodes_.size(); }
     const VrmlNodePtr& operator[](std::size_t i) const { return nodes_[i]; }

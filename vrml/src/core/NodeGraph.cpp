@@ -1,9 +1,12 @@
 // Node-valued field helpers shared by nodes, cloning and host writes.
 #include "NodeGraph.h"
 
+#include "vrml/NodeDepth.h"
 #include "vrml/VrmlNode.h"
 #include "vrml/VrmlNodeField.h"
+#include "vrml/VrmlScene.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -54,10 +57,25 @@ bool subtreeContains(const VrmlNode& root, const VrmlNode* target) {
     return false;
 }
 
+int levelsFreeBelow(const VrmlNode& holder) {
+    const VrmlNodePtr root = holder.scene() ? holder.scene()->rootNode() : nullptr;
+    const int depth = root ? std::max(0, vrml::depthBelow(*root, holder)) : 0;
+    return vrml::kMaxNodeDepth - depth;
+}
+
+bool fitsBelow(const VrmlNode& node, int levelsFree) { return vrml::nodeHeight(node) <= levelsFree; }
+
 bool nodeValueFits(const VrmlField& value, const VrmlNode& holder) {
     bool fits = true;
+    int levelsFree = -1;   // found when first needed: it walks the whole scene
     forEachNodeIn(value, [&](const VrmlNodePtr& n) {
-        if (fits && subtreeContains(*n, &holder)) fits = false;
+        if (!fits) return;
+        if (subtreeContains(*n, &holder)) {
+            fits = false;
+            return;
+        }
+        if (levelsFree < 0) levelsFree = std::max(0, levelsFreeBelow(holder));
+        fits = fitsBelow(*n, levelsFree);
     });
     return fits;
 }

@@ -344,14 +344,32 @@ VrmlNodePtr VrmlNode::cloneNode(VrmlScene* scene) const {
 
 VrmlNodePtr VrmlNode::cloneTree(CloneMap& map, VrmlScene* scene) const {
     if (auto it = map.find(this); it != map.end()) return it->second;
-    VrmlNodePtr copy = cloneNode(scene);
-    if (!copy) return nullptr;
-    map.emplace(this, copy);
-    // Replace every node held by the copy with its clone (the copy's fields still hold originals).
-    copy->replaceChildren([&](const VrmlNodePtr& original) {
-        return original ? original->cloneTree(map, scene) : nullptr;
-    });
-    return copy;
+    // Two loops instead of recursion, so that a tree of any depth can be copied: every node gets
+    // its clone first, then each clone's node fields (still holding originals) are pointed at clones.
+    std::vector<VrmlNodePtr> made;
+    std::vector<const VrmlNode*> todo{this};
+    while (!todo.empty()) {
+        const VrmlNode* original = todo.back();
+        todo.pop_back();
+        if (map.count(original)) continue;
+        VrmlNodePtr copy = original->cloneNode(scene);
+        if (!copy) continue;
+        map.emplace(original, copy);
+        made.push_back(copy);
+        const auto queue = [&](const VrmlNodePtr& child) { if (!map.count(child.get())) todo.push_back(child.get()); };
+        // An Inline's loaded world is not part of its fields: a copy loads its own.
+        if (const_cast<VrmlNode*>(original)->toInline()) original->VrmlNode::forEachChild(queue);
+        else original->forEachChild(queue);
+    }
+    for (const VrmlNodePtr& copy : made) {
+        copy->replaceChildren([&](const VrmlNodePtr& original) -> VrmlNodePtr {
+            if (!original) return nullptr;
+            auto it = map.find(original.get());
+            return it != map.end() ? it->second : nullptr;
+        });
+    }
+    auto it = map.find(this);
+    return it != map.end() ? it->second : nullptr;
 }
 
 void VrmlNode::cloneRoutes(const CloneMap& map) {

@@ -9,6 +9,7 @@
 
 #include "../detail/NodePrinter.h"
 #include "NodeGraph.h"
+#include "NodeRelease.h"
 
 #include <algorithm>
 #include <ostream>
@@ -19,7 +20,8 @@ constexpr int kCellClass = 1;
 constexpr int kCharClass = 4;
 
 // Resolves a host or stream name to a node of the owner's world. Empty names clear (null node);
-// false for unknown names and for nodes that would hold the owner.
+// false for unknown names, for nodes that would hold the owner and for nodes that would end up
+// nested deeper than a world can be (the same limit as reading and AddNode).
 bool resolveName(const VrmlNode* owner, const std::string& name, VrmlNodePtr& out) {
     if (name.empty()) {
         out = nullptr;
@@ -28,6 +30,7 @@ bool resolveName(const VrmlNode* owner, const std::string& name, VrmlNodePtr& ou
     if (!owner || !owner->scene() || !owner->scene()->scope()) return false;
     VrmlNodePtr node = owner->scene()->scope()->findNode(name);
     if (!node || vrml::detail::subtreeContains(*node, owner)) return false;
+    if (!vrml::detail::fitsBelow(*node, vrml::detail::levelsFreeBelow(*owner))) return false;
     out = std::move(node);
     return true;
 }
@@ -49,6 +52,8 @@ void chainNode(std::ostream& os, const VrmlNodePtr& node) {
 }  // namespace
 
 // ---- SFNode ----
+
+VrmlSFNode::~VrmlSFNode() { vrml::detail::releaseNode(node_); }
 
 std::unique_ptr<VrmlField> VrmlSFNode::clone() const { return std::make_unique<VrmlSFNode>(node_); }
 
@@ -114,6 +119,8 @@ bool VrmlSFNode::readSerialized(StreamReader& in) {
 }
 
 // ---- MFNode ----
+
+VrmlMFNode::~VrmlMFNode() { vrml::detail::releaseNodes(nodes_); }
 
 bool VrmlMFNode::removeNode(const VrmlNode* node) {
     return std::erase_if(nodes_, [node](const VrmlNodePtr& n) { return n.get() == node; }) > 0;

@@ -3,11 +3,13 @@
 
 #include "vrml/VrmlProtoDefinition.h"
 
+#include "NodeRelease.h"
+
 #include <algorithm>
 
 VrmlNodeProto::VrmlNodeProto(const VrmlNodeType& type, VrmlScene* scene) : VrmlNode(type, scene) {}
 
-VrmlNodeProto::~VrmlNodeProto() = default;
+VrmlNodeProto::~VrmlNodeProto() { vrml::detail::releaseNodes(body_); }
 
 VrmlNodeType::Factory VrmlNodeProto::factory() {
     return [](const VrmlNodeType& type, VrmlScene* scene) -> VrmlNodePtr {

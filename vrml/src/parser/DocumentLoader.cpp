@@ -83,7 +83,9 @@ ParsedDocument loadDocument(const Doc2& document, LoadContext& context)
     const std::string local = document.localName();
     if (local.empty()) throw std::runtime_error("'" + document.url() + "' is not a local file.");
     std::string text, error;
-    if (!readDocument(local, text, error)) throw std::runtime_error(error);
+    const std::size_t room = context.memoryBudget == 0 ? kMaxDocumentBytes
+                             : context.memoryBudget > context.memoryUsed() ? context.memoryBudget - context.memoryUsed() : 0;
+    if (!readDocument(local, text, error, room)) throw std::runtime_error(error);
     return parseDocumentText(text, document, context);
 }
 

@@ -74,8 +74,9 @@ bool inflateGzip(std::string_view compressed, std::string& out, std::string& err
     }
 }
 
-bool readDocument(const std::string& fileName, std::string& text, std::string& error)
+bool readDocument(const std::string& fileName, std::string& text, std::string& error, std::size_t maxBytes)
 {
+    maxBytes = std::min(maxBytes, kMaxDocumentBytes);
     text.clear();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
     if (!file) {
@@ -92,8 +93,8 @@ bool readDocument(const std::string& fileName, std::string& text, std::string& e
     char buffer[1 << 16];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        if (bytes.size() + n > kMaxDocumentBytes) {
-            error = "Cannot read '" + fileName + "': it is larger than " + std::to_string(kMaxDocumentBytes) + " bytes.";
+        if (bytes.size() + n > maxBytes) {
+            error = "Cannot read '" + fileName + "': it is larger than " + std::to_string(maxBytes) + " bytes.";
             return false;
         }
         bytes.append(buffer, n);
@@ -107,7 +108,7 @@ bool readDocument(const std::string& fileName, std::string& text, std::string& e
         return true;
     }
     std::string why;
-    if (!inflateGzip(bytes, text, why)) {
+    if (!inflateGzip(bytes, text, why, maxBytes)) {
         error = "Cannot read '" + fileName + "': " + why;
         text.clear();
         return false;

@@ -18,8 +18,9 @@ bool isGzip(std::string_view bytes);
 bool inflateGzip(std::string_view compressed, std::string& out, std::string& error,
                  std::size_t maxBytes = kMaxDocumentBytes);
 
-// Reads a file's text (inflated when it is gzip data). False with a sentence in error naming the
-// file when it cannot be read.
-bool readDocument(const std::string& fileName, std::string& text, std::string& error);
+// Reads a file's text (inflated when it is gzip data), at most maxBytes of it (a load passes its
+// memory budget). False with a sentence in error naming the file when it cannot be read.
+bool readDocument(const std::string& fileName, std::string& text, std::string& error,
+                  std::size_t maxBytes = kMaxDocumentBytes);
 
 }  // namespace vrml::detail

@@ -3,6 +3,9 @@
 // problems were already reported.
 #pragma once
 
+#include "vrml/NodeDepth.h"
+#include "vrml/System.h"
+
 #include <cstddef>
 #include <memory>
 #include <set>
@@ -17,10 +20,15 @@ class VrmlNamespace;
 namespace vrml::detail {
 
 // Limits against hostile input.
-constexpr int kMaxNodeDepth = 200;         // nodes nested in node fields (and PROTO bodies)
+using vrml::kMaxNodeDepth;                 // nodes nested in node fields (and PROTO bodies)
 constexpr int kMaxDocumentDepth = 16;      // Inline and EXTERNPROTO files within each other
 constexpr std::size_t kMinNodeBudget = 1'000'000;  // nodes a load may create, at least
 constexpr std::size_t kNodesPerInputByte = 2;      // ... and at most this many per byte read
+// What a node costs in memory, estimated on the high side: the node with its bookkeeping, and each
+// value slot of its type with the value object (a Group: 400 bytes; loading many small PROTO
+// instances was seen to take about 270 bytes a node).
+constexpr std::size_t kNodeBytes = 160;
+constexpr std::size_t kSlotBytes = 48;
 
 struct LoadContext {
     VrmlScene* scene = nullptr;
@@ -34,6 +42,11 @@ struct LoadContext {
     std::size_t bytesRead = 0;
     // Nodes that one instance of a PROTO type creates (its body, nested instances included).
     std::unordered_map<const VrmlNodeType*, std::size_t> instanceSize;
+    // Memory the nodes and values made so far take (estimated), what one instance of a PROTO type
+    // adds for its body, and the most a load may take with its text (System::loadMemoryLimit()).
+    std::size_t bytesMade = 0;
+    std::unordered_map<const VrmlNodeType*, std::size_t> instanceBytes;
+    std::size_t memoryBudget = theSystem->loadMemoryLimit();
     // Inline files are read after the document that holds them (off for PROTO-only reads).
     bool loadInlines = true;
     // Inline nodes the parser made (PROTO bodies included): a document that made none has nothing
@@ -48,6 +61,9 @@ struct LoadContext {
         const std::size_t byBytes = bytesRead * kNodesPerInputByte;
         return byBytes > minNodeBudget ? byBytes : minNodeBudget;
     }
+    std::size_t memoryUsed() const { return bytesMade + bytesRead; }
+    // True when `bytes` more still fit in the memory budget (0: no budget).
+    bool memoryFits(std::size_t bytes) const { return memoryBudget == 0 || memoryUsed() + bytes <= memoryBudget; }
     bool isBeingRead(const std::string& address) const
     {
         for (const auto& d : documents)

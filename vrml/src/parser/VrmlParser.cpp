@@ -82,6 +82,27 @@ std::string withFieldContext(const std::string& message, std::string_view field,
     return text + " (" + context + ")";
 }
 
+// Memory a parsed value takes beyond its slot: its elements (strings with their own block).
+std::size_t valueBytes(const VrmlField& value)
+{
+    int classId = 0;
+    std::size_t rows = 0, cols = 0;
+    value.getExtValueType(&classId, &rows, &cols);
+    constexpr int kCellClass = 1;
+    const std::size_t elements = rows * cols;
+    return classId == kCellClass ? elements * 40 : elements * 8;
+}
+
+std::size_t nodeBytes(const VrmlNodeType& type)
+{
+    return kNodeBytes + kSlotBytes * type.entries().size();
+}
+
+std::string mebibytes(std::size_t bytes)
+{
+    return std::to_string((bytes + (std::size_t(1) << 20) - 1) >> 20) + " MiB";
+}
+
 }  // namespace
 
 VrmlParser::VrmlParser(std::string_view text, const Doc2& document, LoadContext& context)
@@ -125,6 +146,27 @@ void VrmlParser::enter(SourcePosition at)
         lexer_.fail(at, "Nodes are nested more than " + std::to_string(kMaxNodeDepth) + " levels deep.");
 }
 
+void VrmlParser::noteChildHeight(int height)
+{
+    lastHeight_ = height;
+    if (!childLevels_.empty()) childLevels_.back() = std::max(childLevels_.back(), height);
+}
+
+int VrmlParser::heightOfNewNode(const VrmlNode& node, int childLevels)
+{
+    int height = 1 + childLevels;
+    const VrmlNodeProto* proto = node.toProto();
+    if (!proto) return height;
+    // An instance's body sits below it, with the instance's node values passed into the body.
+    auto known = plainInstanceHeights_.find(&node.nodeType());
+    if (childLevels == 0 && known != plainInstanceHeights_.end()) return std::max(height, known->second);
+    int bodyHeight = 1;
+    for (const VrmlNodePtr& root : proto->bodyRoots())
+        if (root) bodyHeight = std::max(bodyHeight, 1 + vrml::nodeHeight(*root));
+    if (childLevels == 0) plainInstanceHeights_.emplace(&node.nodeType(), bodyHeight);
+    return std::max(height, bodyHeight);
+}
+
 VrmlNodeTypePtr VrmlParser::findType(std::string_view name) const
 {
     return VrmlNamespace::findType(typeScopes_, name);
@@ -141,11 +183,27 @@ VrmlNodePtr VrmlParser::createNode(const VrmlNodeTypePtr& type, SourcePosition a
         lexer_.fail(at, "The world would hold more than " + std::to_string(context_.nodeBudget()) +
                             " nodes (PROTO instances nested too deeply?).");
     context_.nodesCreated += cost;
+    std::size_t bytes = nodeBytes(*type);
+    if (type->protoDefinition()) {
+        auto it = context_.instanceBytes.find(type.get());
+        if (it != context_.instanceBytes.end()) bytes += it->second;
+    }
+    chargeMemory(bytes, at);
     // PROTO bodies are templates that belong to no scene.
     VrmlNodePtr node = type->newNode(protos_.empty() ? context_.scene : nullptr);
     if (!node) lexer_.fail(at, "A node of type '" + type->getName() + "' could not be made.");
     if (node->toInline()) ++context_.inlinesMade;
     return node;
+}
+
+void VrmlParser::chargeMemory(std::size_t bytes, SourcePosition at)
+{
+    if (!context_.memoryFits(bytes)) {
+        const std::string& world = context_.documents.empty() ? document_.url() : context_.documents.front();
+        lexer_.fail(at, "Loading '" + world + "' would take more than " + mebibytes(context_.memoryBudget) +
+                            " of memory, the limit for one load (PROTO instances expanding too much?).");
+    }
+    context_.bytesMade += bytes;
 }
 
 VrmlField& VrmlParser::scratch(VrmlField::VrmlFieldType type)
@@ -209,7 +267,16 @@ VrmlNodePtr VrmlParser::parseNodeStatement()
         const std::string_view name = lexer_.identifier("a name after USE");
         if (std::find(defining_.begin(), defining_.end(), name) != defining_.end())
             lexer_.fail(at, "USE '" + std::string(name) + "' inside the node it names would make the node contain itself.");
-        if (VrmlNodePtr node = names_->findNode(name)) return node;
+        if (VrmlNodePtr node = names_->findNode(name)) {
+            auto known = namedHeights_.find(node.get());
+            const int height = known != namedHeights_.end() ? known->second : vrml::nodeHeight(*node);
+            if (depth_ + height > kMaxNodeDepth)
+                lexer_.fail(at, "USE '" + std::string(name) + "' here would nest nodes more than " +
+                                    std::to_string(kMaxNodeDepth) + " levels deep.");
+            noteChildHeight(height);
+            return node;
+        }
+        noteChildHeight(0);
         if (!skippedNames_.count(name)) warn(at, "USE '" + std::string(name) + "': no node of that name is defined before it; ignored.");
         return nullptr;
     }
@@ -232,10 +299,12 @@ VrmlNodePtr VrmlParser::parseNode(std::string_view defName)
         if (lexer_.peek() != '{') lexer_.fail("Expected '{' after the node type '" + name + "', found something else.");
         lexer_.skipGroup();
         if (!defName.empty()) skippedNames_.emplace(defName);
+        noteChildHeight(0);
         return nullptr;
     }
     enter(at);
     VrmlNodePtr node = createNode(type, at);
+    childLevels_.push_back(0);
     if (!defName.empty()) {
         node->setName(std::string(defName), names_);
         skippedNames_.erase(std::string(defName));
@@ -243,7 +312,15 @@ VrmlNodePtr VrmlParser::parseNode(std::string_view defName)
     }
     parseNodeBody(*node);
     if (!defName.empty()) defining_.pop_back();
+    const int childLevels = childLevels_.back();
+    childLevels_.pop_back();
+    const int height = heightOfNewNode(*node, childLevels);
+    if (depth_ - 1 + height > kMaxNodeDepth)
+        lexer_.fail(at, "Nodes are nested more than " + std::to_string(kMaxNodeDepth) +
+                            " levels deep here (counting the bodies of PROTO instances).");
+    if (!defName.empty()) namedHeights_[node.get()] = height;
     leave();
+    noteChildHeight(height);
     return node;
 }
 
@@ -299,6 +376,7 @@ void VrmlParser::parseNodeField(VrmlNode& node, std::string_view nameView, Sourc
     } catch (const ParseError& e) {
         throw ParseError(e.fileName(), e.position(), withFieldContext(e.message(), name, typeName));
     }
+    chargeMemory(valueBytes(value), at);
     if (!node.setField(name, value)) lexer_.fail(at, "The value of field '" + name + "' of " + typeName + " is not accepted.");
 }
 
@@ -522,6 +600,7 @@ void VrmlParser::parseProto(SourcePosition at)
     const std::string name(lexer_.identifier("the PROTO's name"));
     auto type = std::make_shared<VrmlNodeType>(name, VrmlNodeProto::factory());
     enter(at);
+    childLevels_.push_back(0);   // what the declaration holds is not below the node it stands in
     parseInterface(*type, true);
 
     auto definition = std::make_shared<VrmlProtoDefinition>();
@@ -540,6 +619,7 @@ void VrmlParser::parseProto(SourcePosition at)
     protos_.push_back({type.get(), definition.get()});
     definingProtos_.push_back(name);
     const std::size_t createdBefore = context_.nodesCreated;
+    const std::size_t bytesBefore = context_.bytesMade;
 
     while (!lexer_.accept('}')) {
         if (lexer_.atEnd()) lexer_.fail(open, "The body of PROTO '" + name + "' is never closed.");
@@ -554,10 +634,12 @@ void VrmlParser::parseProto(SourcePosition at)
     names_ = outerNames;
     defining_.swap(outerDefining);
     skippedNames_.swap(outerSkipped);
+    childLevels_.pop_back();
     leave();
 
     if (definition->bodyRoots().empty()) warn(at, "PROTO '" + name + "' has an empty body.");
     context_.instanceSize[type.get()] = context_.nodesCreated - createdBefore;
+    context_.instanceBytes[type.get()] = context_.bytesMade - bytesBefore;
     definition->setScope(bodyScope);
     type->setProtoDefinition(definition);
     names_->addNodeType(type);

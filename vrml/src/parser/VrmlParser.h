@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class VrmlNode;
@@ -59,8 +60,14 @@ private:
     VrmlNodePtr createNode(const VrmlNodeTypePtr& type, SourcePosition at);
     VrmlField& scratch(VrmlField::VrmlFieldType type);
     void warn(SourcePosition at, const std::string& message);
+    // Counts bytes more of memory for the load; fails at `at` when they pass the budget.
+    void chargeMemory(std::size_t bytes, SourcePosition at);
     void enter(SourcePosition at);
     void leave() { --depth_; }
+    // Levels below a node that was just read or USE'd, reported to the node holding it.
+    void noteChildHeight(int height);
+    // Levels of a node whose body was just read: its children's and, for a PROTO instance, its body's.
+    int heightOfNewNode(const VrmlNode& node, int childLevels);
 
     Lexer lexer_;
     const Doc2& document_;
@@ -72,6 +79,11 @@ private:
     std::vector<std::string> definingProtos_; // PROTO names whose body is being read
     std::set<std::string, std::less<>> skippedNames_;  // DEF names given to skipped nodes
     int depth_ = 0;
+    // Per node being read (and PROTO being declared): the most levels found below it so far.
+    std::vector<int> childLevels_;
+    int lastHeight_ = 0;                                        // of the node statement just read
+    std::unordered_map<const VrmlNode*, int> namedHeights_;     // of DEF'd nodes, for USE
+    std::unordered_map<const VrmlNodeType*, int> plainInstanceHeights_;  // PROTO instances without node values
     std::array<std::unique_ptr<VrmlField>, 256> scratch_;
 };
 

@@ -97,7 +97,7 @@ std::unique_ptr<VrmlScene::World> VrmlScene::readWorld()
                 throw std::runtime_error("Cannot read '" + doc_.url() + "': only local files and http addresses can be read.");
         }
     }
-    if (!vrml::detail::readDocument(local, text, error)) {
+    if (!vrml::detail::readDocument(local, text, error, theSystem->loadMemoryLimit())) {
         theSystem->error("%s", error.c_str());
         throw std::runtime_error(error);
     }
@@ -233,7 +233,12 @@ void VrmlScene::save(std::ostream& out)
 bool VrmlScene::save(const std::string& fileName)
 {
     std::ostringstream text;
-    save(text);
+    try {
+        save(text);
+    } catch (const std::exception& e) {
+        theSystem->error("'%s' was not written: %s", fileName.c_str(), e.what());
+        return false;
+    }
     std::string error;
     if (!vrml::detail::writeFileAtomically(fileName, text.str(), error)) {
         theSystem->error("%s", error.c_str());

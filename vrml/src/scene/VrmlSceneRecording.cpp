@@ -22,7 +22,12 @@ void VrmlScene::startRecording()
     if (recorder_->isRecording()) return;
     // The world as it is now is what the replay starts from.
     std::ostringstream world;
-    save(world);
+    try {
+        save(world);
+    } catch (const std::exception& e) {
+        theSystem->error("Recording of '%s' did not start: %s", doc_.url().c_str(), e.what());
+        return;
+    }
     recorder_->start(getTime(), world.str());
     for (Viewer* v : std::vector<Viewer*>(viewers_)) v->onRecordingStarted();
 }
@@ -104,13 +109,13 @@ void VrmlScene::logChange(const std::string& nodeName, const std::string& fieldN
 bool VrmlScene::saveRecord()
 {
     std::string worldText = recorder_->worldText();
-    if (!recorder_->hasRecording()) {
-        std::ostringstream world;
-        save(world);
-        worldText = world.str();
-    }
     std::string text;
     try {
+        if (!recorder_->hasRecording()) {
+            std::ostringstream world;
+            save(world);
+            worldText = world.str();
+        }
         text = vrml::detail::buildReplayWorld(*recorder_, worldText, doc_, recorder_->endTime(getTime()));
     } catch (const std::exception& e) {
         theSystem->error("%s", e.what());

@@ -92,6 +92,19 @@ bool sendAll(int fd, const std::string& data, double timeout)
 
 System::~System() = default;
 
+std::size_t System::loadMemoryLimit() const {
+    if (loadMemory_ != 0) return loadMemory_;
+    if (const char* set = std::getenv("LUMORA_LOAD_MEMORY_LIMIT")) {
+        std::size_t bytes = 0;
+        const char* end = set + std::strlen(set);
+        if (auto [at, ec] = std::from_chars(set, end, bytes); ec == std::errc() && at == end && bytes > 0) return bytes;
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return std::size_t(1) << 30;   // unknown machine: 1 GiB
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize);
+}
+
 double System::time()
 {
     using namespace std::chrono;

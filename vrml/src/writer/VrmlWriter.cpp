@@ -4,6 +4,7 @@
 
 #include "../detail/NodePrinter.h"
 #include "../parser/Lexer.h"
+#include "vrml/NodeDepth.h"
 #include "vrml/VrmlMField.h"
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNode.h"
@@ -14,6 +15,8 @@
 
 #include <ostream>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 namespace vrml::detail {
 
@@ -107,6 +110,24 @@ std::string writableName(const std::string& text)
 }
 
 }  // namespace
+
+class VrmlWriter::Level {
+public:
+    explicit Level(VrmlWriter& writer) : writer_(writer)
+    {
+        if (++writer_.depth_ > kMaxNodeDepth) {
+            --writer_.depth_;
+            throw std::runtime_error("The scene has nodes nested more than " + std::to_string(kMaxNodeDepth) +
+                                     " levels deep; it cannot be written as a world that reads back.");
+        }
+    }
+    ~Level() { --writer_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+private:
+    VrmlWriter& writer_;
+};
 
 VrmlWriter::VrmlWriter(std::ostream& out) : out_(out) {}
 
@@ -267,6 +288,7 @@ void VrmlWriter::writeRoutes(const Scope& scope, int indent)
 void VrmlWriter::writeProtoDeclaration(const VrmlNodeType& type, int indent)
 {
     const bool external = type.isExternProto();
+    const Level level(*this);   // a PROTO's default values and body are one level in, as the reader counts
     writeIndent(indent);
     out_ << (external ? "EXTERNPROTO " : "PROTO ") << type.getName() << " [\n";
     for (const auto& e : type.entries()) {
@@ -340,6 +362,7 @@ void VrmlWriter::writeNode(const VrmlNode& node, int indent)
         out_ << "USE " << (name != scope.names.end() ? name->second : node.name());
         return;
     }
+    const Level level(*this);
     scope.written.insert(&node);
     if (name != scope.names.end()) out_ << "DEF " << name->second << ' ';
     out_ << node.nodeType().getName() << " {";

@@ -24,6 +24,9 @@ class VrmlWriter {
 public:
     explicit VrmlWriter(std::ostream& out);
 
+    // Writing stops with std::runtime_error at a node nested more than vrml::kMaxNodeDepth levels
+    // deep (counting PROTO declarations as the reader does): such text would not read back.
+
     // "#VRML V2.0 utf8", then the scope's PROTO and EXTERNPROTO declarations, the nodes and the
     // ROUTEs between them. scope may be null.
     void writeDocument(const VrmlNamespace* scope, const std::vector<VrmlNodePtr>& roots);
@@ -52,8 +55,12 @@ private:
     void writeIndent(int indent);
     static const std::vector<std::pair<std::string, std::string>>* isListOf(const Scope& scope, const VrmlNode& node);
 
+    // One more level of nesting for as long as it lives; throws past the limit.
+    class Level;
+
     std::ostream& out_;
     std::vector<Scope*> scopes_;
+    int depth_ = 0;
 };
 
 }  // namespace vrml::detail

@@ -17,9 +17,12 @@ VrmlNodeGroup::VrmlNodeGroup(const VrmlNodeType& type, VrmlScene* scene)
 void VrmlNodeGroup::addChildren(const std::vector<VrmlNodePtr>& nodes) {
     std::vector<VrmlNodePtr> now = children().get();
     bool added = false;
+    int levelsFree = -1;   // found when first needed: it walks the whole scene
     for (const VrmlNodePtr& n : nodes) {
         if (!n || std::find(now.begin(), now.end(), n) != now.end()) continue;
         if (vrml::detail::subtreeContains(*n, this)) continue;   // would become its own ancestor
+        if (levelsFree < 0) levelsFree = vrml::detail::levelsFreeBelow(*this);
+        if (!vrml::detail::fitsBelow(*n, levelsFree)) continue;  // would nest deeper than a world may
         now.push_back(n);
         added = true;
     }
