@@ -260,14 +260,18 @@ std::string System::httpFetch(const std::string& url)
         }
         std::string_view body(response);
         body.remove_prefix(head->bodyOffset);
-        if (const std::string* length = head->header("content-length")) {
-            std::size_t expected = 0;
-            auto [p, ec] = std::from_chars(length->data(), length->data() + length->size(), expected);
-            if (ec == std::errc() && p == length->data() + length->size() && body.size() < expected) {
-                warn("Cannot fetch '%s': the connection closed after %zu of %zu bytes.", current.c_str(), body.size(), expected);
+        const vrml::detail::BodyLength length = vrml::detail::contentLength(*head, maxFetch_);
+        if (length.kind == vrml::detail::BodyLength::Kind::Malformed) {
+            warn("Cannot fetch '%s': the server gave a Content-Length that is not a length up to %zu bytes.",
+                 current.c_str(), maxFetch_);
+            return {};
+        }
+        if (length.kind == vrml::detail::BodyLength::Kind::Given) {
+            if (body.size() < length.bytes) {
+                warn("Cannot fetch '%s': the connection closed after %zu of %zu bytes.", current.c_str(), body.size(), length.bytes);
                 return {};
             }
-            if (ec == std::errc() && body.size() > expected) body = body.substr(0, expected);
+            body = body.substr(0, length.bytes);
         }
         std::string file = generateFile();
         if (file.empty()) {
