@@ -114,7 +114,7 @@ TEST(Parser, WorldWithCrOnlyLineEndsKeepsItsNodes)
 {
     World w("#VRML V2.0 utf8\r# a comment\rDEF T Transform {\r  translation 1 2 3 # why\r}\rDEF G Group {}\r");
     EXPECT_TRUE(w.messages.errors.empty());
-    EXPECT_EQ(w.top().size(), 2u);
+    ASSERT_EQ(w.top().size(), 2u);
     EXPECT_EQ(fieldOf<VrmlSFVec3f>(w.node("T"), "translation").value(), (std::array<float, 3>{1, 2, 3}));
     EXPECT_TRUE(w.node("G"));
 }
