@@ -1,5 +1,6 @@
 #include "ModuleHandle.hpp"
 
+#include "CallInterrupts.hpp"
 #include "CallScope.hpp"
 #include "FromHost.hpp"
 #include "HostThread.hpp"
@@ -52,16 +53,19 @@ std::vector<qlx::ArrayPtr> ModuleHandle::run(int nlhs, const py::args& args, boo
         arguments.push_back(owned.back().get());
     }
     CallScope scope;
+    CallInterrupts interrupts;
     std::vector<qlx::ArrayPtr> results;
     try {
         results = target.call(nlhs, arguments);
     } catch (const qlx::HostError& e) {
+        interrupts.raisePending();
         if (outputsRefused != nullptr && isTooManyOutputs(e) && !scope.interruptPending()) {
             *outputsRefused = true;
             return results;
         }
         scope.raiseHostError(e);
     }
+    interrupts.raisePending();
     scope.finish();
     return results;
 }
