@@ -19,6 +19,7 @@ void initializeModule(ModuleState& state, const qaArray* settings) {
     if (!state.updateTimer.start([] { runBackgroundPass(ModuleState::instance()); }))
         qlxWarnMsgIdAndTxt("VR:bgupdateerr", "Could not register background scene updating procedure.");
     SystemQlx::instance().install(state.verbose);
+    SystemQlx::instance().setFetchDeadline(state.fetchTimeoutSeconds);
 }
 
 void cleanupModule(ModuleState& state) {

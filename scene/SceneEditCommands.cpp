@@ -44,7 +44,8 @@ void reloadCommand(int, qaArray*[], int, const qaArray* prhs[]) {
 void saveScene(int, qaArray*[], int, const qaArray* prhs[]) {
     World& world = lookupWorld(ModuleState::instance().worlds, prhs[1]);
     requireOpen(world);
-    if (!world.scene().save(HostText(prhs[2]).str()))
+    const std::string fileName = fileNameArgument(prhs[2], 3);
+    if (!world.scene().save(fileName))
         qlxErrMsgIdAndTxt("VR:errorwritingfile", "Error writing VRML file.");
 }
 

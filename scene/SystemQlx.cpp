@@ -64,4 +64,6 @@ void SystemQlx::vdebug(const char* format, va_list args) {
     deliverQuietly([&] { qlxPrintf("VR: %s\n", message.text); });
 }
 
+bool SystemQlx::interruptRequested() { return qlxIsInterruptPending(); }
+
 }  // namespace tarnview

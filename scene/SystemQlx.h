@@ -9,7 +9,8 @@ namespace tarnview {
 
 // The library's error and warning reports become host warnings ("VR:engineerr", "VR:enginewarn")
 // and never end a command; its information messages are printed; its debug messages are printed
-// as "VR: ..." lines only while verbose is on. Every other service is the library's own.
+// as "VR: ..." lines only while verbose is on; the host's pending interrupt is the library's
+// interrupt. Every other service is the library's own.
 class SystemQlx final : public System {
 public:
     // Longest message text passed on; longer texts are cut.
@@ -29,6 +30,8 @@ public:
     void vwarn(const char* format, va_list args) override;
     void vinform(const char* format, va_list args) override;
     void vdebug(const char* format, va_list args) override;
+    // The host's pending interrupt (Ctrl+C in the front end), so a fetch stops at once.
+    bool interruptRequested() override;
 
 private:
     SystemQlx() = default;

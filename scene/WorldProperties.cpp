@@ -62,7 +62,11 @@ void writeRecord3D(World& world, const qaArray* value) { world.scene().setRecord
 
 qaArray* readRecordFileName(World& world) { return stringResult(world.scene().getRecordFileName().c_str()); }
 void writeRecordFileName(World& world, const qaArray* value) {
-    world.scene().setRecordFileName(requireText(value, "Value for 'RecordFile' must be a string."));
+    const std::string name = requireText(value, "Value for 'RecordFile' must be a string.");
+    // The file system would take the name only up to a NUL and write another file.
+    if (HostText(value).holdsNul())
+        qlxErrMsgIdAndTxt("VR:badpropval", "Value for 'RecordFile' must be a file name without NUL characters.");
+    world.scene().setRecordFileName(name);
 }
 
 qaArray* readRecordInterval(World& world) {

@@ -26,13 +26,13 @@ std::string withForwardSlashes(std::string name) {
 
 void lmt3LoadScene(int nlhs, qaArray* plhs[], int, const qaArray* prhs[]) {
     ModuleState& state = ModuleState::instance();
-    const auto identifier = state.worlds.add(std::make_unique<World>(HostText(prhs[1]).str()));
+    const auto identifier = state.worlds.add(std::make_unique<World>(fileNameArgument(prhs[1], 2)));
     if (nlhs >= 1) plhs[0] = doubleResult(identifier);
 }
 
 void lmt3SceneByFilename(int nlhs, qaArray* plhs[], int, const qaArray* prhs[]) {
     if (nlhs < 1) return;
-    const std::string name = withForwardSlashes(HostText(prhs[1]).str());
+    const std::string name = withForwardSlashes(fileNameArgument(prhs[1], 2));
     WorldRegistry::Identifier found = 0;
     ModuleState::instance().worlds.forEach([&](WorldRegistry::Identifier identifier, World& world) {
         if (found == 0 && world.scene().urlDoc()->url() == name) found = identifier;

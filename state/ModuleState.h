@@ -43,6 +43,7 @@ struct ModuleState {
     std::int32_t httpPort = 8123;
     std::int32_t vrPort = 8124;
     std::int32_t transportTimeoutSeconds = 10;
+    std::int32_t fetchTimeoutSeconds = 30;  // longest load of an http world; 0 or less: no limit
     std::string mainPageDirectory;   // at most maxDirectoryLength characters
     std::string resourceDirectory;   // at most maxDirectoryLength characters; ends with a separator
     BoundPtr<VrHttpServer> httpServer;

@@ -51,6 +51,7 @@ void applySettings(const qaArray* settings, ModuleState& state) {
         readNumberKey(preferences, "HttpPort", state.httpPort);
         readNumberKey(preferences, "VrPort", state.vrPort);
         readNumberKey(preferences, "TransportTimeout", state.transportTimeoutSeconds);
+        readNumberKey(preferences, "FetchTimeout", state.fetchTimeoutSeconds);
         readWordKey(preferences, "Verbose", "on", state.verbose);
     }
     readDirectory(settings, "mainpage_dir", state.mainPageDirectory);

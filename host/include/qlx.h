@@ -87,6 +87,10 @@ QLX_API void qlxSetTrapFlag(int trap);
 QLX_API void qlxMakeMemoryPersistent(void* ptr);
 /* fn runs once when the host unloads the module that registered it. 0 on success. */
 QLX_API int qlxAtExit(void (*fn)(void));
+/* True while the user has asked to stop the running command (Ctrl+C in the front end). A module
+ * that waits or loops for long looks at it now and then and ends its command early when it is set;
+ * the front end then reports the interrupt itself. */
+QLX_API bool qlxIsInterruptPending(void);
 
 /* ---- array creation --------------------------------------------------------------------------- */
 

@@ -59,6 +59,11 @@ using PrintHandler = std::function<void(const std::string& text)>;
 QLX_API void setWarningHandler(WarningHandler handler);
 QLX_API void setPrintHandler(PrintHandler handler);
 
+// ---- interrupts ----
+// What qlxIsInterruptPending answers. The front end sets it from its SIGINT handler while a module
+// call runs (it is async-signal-safe) and clears it when a call begins and ends.
+QLX_API void setInterruptPending(bool pending) noexcept;
+
 // ---- modules ----
 class QLX_API Module {
 public:

@@ -6,6 +6,7 @@
 #include "Frame.hpp"
 #include "qlxhost.hpp"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ public:
     void warn(const std::string& identifier, const std::string& message);
     void print(const std::string& text);
 
+    // Set from a signal handler: a lock-free atomic, nothing else.
+    void setInterruptPending(bool pending) noexcept { interruptPending_.store(pending, std::memory_order_relaxed); }
+    bool interruptPending() const noexcept { return interruptPending_.load(std::memory_order_relaxed); }
+
     void addExitHook(const Module* module, void (*fn)()) { exitHooks_[module].push_back(fn); }
     std::vector<void (*)()> takeExitHooks(const Module* module);
 
@@ -62,6 +67,8 @@ private:
     WarningHandler warningHandler_;
     PrintHandler printHandler_;
     std::map<const Module*, std::vector<void (*)()>> exitHooks_;
+    std::atomic<bool> interruptPending_{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the interrupt flag");
 };
 
 }  // namespace qlx::detail

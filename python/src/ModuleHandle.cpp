@@ -1,5 +1,6 @@
 #include "ModuleHandle.hpp"
 
+#include "CallInterrupts.hpp"
 #include "CallScope.hpp"
 #include "FromHost.hpp"
 #include "HostThread.hpp"
@@ -67,16 +68,19 @@ ModuleHandle::Arguments ModuleHandle::convertArguments(const py::args& args) {
 std::vector<qlx::ArrayPtr> ModuleHandle::run(int nlhs, const Arguments& arguments, bool* outputsRefused) {
     qlx::Module& target = module();
     CallScope scope;
+    CallInterrupts interrupts;
     std::vector<qlx::ArrayPtr> results;
     try {
         results = target.call(nlhs, arguments.pointers);
     } catch (const qlx::HostError& e) {
+        interrupts.raisePending();
         if (outputsRefused != nullptr && isTooManyOutputs(e) && !scope.interruptPending()) {
             *outputsRefused = true;
             return results;
         }
         scope.raiseHostError(e);
     }
+    interrupts.raisePending();
     scope.finish();
     return results;
 }

@@ -40,6 +40,13 @@ TEST_F(SystemQlxTest, InstallMakesItTheLibrarysSystemObject) {
     EXPECT_TRUE(SystemQlx::instance().verbose());
 }
 
+TEST_F(SystemQlxTest, TheHostsPendingInterruptIsTheLibrarysInterrupt) {
+    qlx::setInterruptPending(true);
+    EXPECT_TRUE(theSystem->interruptRequested());
+    qlx::setInterruptPending(false);
+    EXPECT_FALSE(theSystem->interruptRequested());
+}
+
 TEST_F(SystemQlxTest, EachChannelReachesTheHostItsOwnWay) {
     theSystem->error("bad %s at line %d", "token", 3);
     theSystem->warn("odd %s", "field");

@@ -170,6 +170,10 @@ void warnAndPrint(int, qaArray*[], int, const qaArray*[]) {
     qlxPrintf("%s=%d\n", "value", 3);
 }
 
+void interruptPending(int, qaArray* plhs[], int, const qaArray*[]) {
+    plhs[0] = qaCreateLogicalScalar(qlxIsInterruptPending());
+}
+
 void answerCount(int nlhs, qaArray* plhs[], int, const qaArray*[]) {
     plhs[0] = qaCreateDoubleScalar(nlhs);
 }
@@ -202,6 +206,7 @@ constexpr Entry kCommands[] = {
     {"storedelement", storedElementAsResult},
     {"warnandprint", warnAndPrint},
     {"nlhs", answerCount},
+    {"interruptpending", interruptPending},
 };
 
 }  // namespace

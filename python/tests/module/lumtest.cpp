@@ -226,6 +226,7 @@ gboolean timerPass(gpointer) {
 }
 
 std::string exitText;
+int waitedSlices = 0;  // how long the last "waitinterrupt" waited, in 10 ms slices
 int noResultRuns = 0;
 int noResultRefusals = 0;
 
@@ -321,6 +322,17 @@ extern "C" QLX_API void qlxFunction(int nlhs, qaArray* plhs[], int nrhs, const q
         plhs[0] = qaCreateDoubleScalar(noResultRefusals);
     } else if (command == "blankcell") {
         plhs[0] = qaCreateCellMatrix(static_cast<qaSize>(qaGetScalar(prhs[1])), static_cast<qaSize>(qaGetScalar(prhs[2])));
+    } else if (command == "waitinterrupt") {
+        // A long wait of the kind a module does (a slow download): it looks at the host's pending
+        // interrupt every 10 ms, for at most the seconds given, and ends its command when it is set.
+        const int slices = static_cast<int>(qaGetScalar(prhs[1]) * 100);
+        for (waitedSlices = 0; waitedSlices < slices; ++waitedSlices) {
+            if (qlxIsInterruptPending()) qlxErrMsgIdAndTxt("lumtest:interrupted", "Interrupted after %d ms.", waitedSlices * 10);
+            g_usleep(10000);
+        }
+        plhs[0] = qaCreateLogicalScalar(false);
+    } else if (command == "waited") {
+        plhs[0] = qaCreateDoubleScalar(waitedSlices / 100.0);
     } else if (command == "nothing") {
     } else if (command == "scalar") {
         plhs[0] = qaCreateDoubleScalar(1.0);

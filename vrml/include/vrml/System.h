@@ -28,16 +28,25 @@ public:
     virtual void vinform(const char* format, va_list args);   // stdout
     virtual void vdebug(const char* format, va_list args);    // stderr, only when debug is on
 
+    // True when the user asked to stop what runs now (Ctrl+C in the host). Long waits (httpFetch,
+    // connectSocket) look at it several times a second and give up when it is set. The library's
+    // own object answers false; a host's system object passes on the host's interrupt.
+    virtual bool interruptRequested();
+
     // A connected TCP socket to host:port (a file descriptor the caller closes), or -1 when the
-    // name does not resolve or no address accepts within networkTimeout().
+    // name does not resolve, no address accepts within networkTimeout(), or an interrupt comes.
     virtual int connectSocket(const std::string& host, int port);
     // The host of an "http://host[:port]/..." url, with its port (80 when none) stored at *port;
     // "" when url is not an http url.
     virtual std::string httpHost(const std::string& url, int* port);
     // Fetches an http url with an HTTP/1.0 GET (following up to five redirects) into a new
     // temporary file and returns its name; the caller removes it with removeFile. "" on failure,
-    // with the reason on the warning channel.
+    // with the reason on the warning channel and in lastFetchFailure(). The whole fetch, redirects
+    // included, ends by fetchDeadline(), however the server trickles its answer, and at once on an
+    // interrupt.
     virtual std::string httpFetch(const std::string& url);
+    // Why the last httpFetch gave no file ("" after one that succeeded).
+    const std::string& lastFetchFailure() const { return fetchFailure_; }
     // Deletes a file; false when it could not be deleted.
     virtual bool removeFile(const std::string& fileName);
     // A heap copy of a text that the caller owns (nullptr for nullptr).
@@ -54,6 +63,10 @@ public:
     // Limit for connecting and for each wait for data in httpFetch (seconds, default 10).
     void setNetworkTimeout(double seconds) { timeout_ = seconds; }
     double networkTimeout() const { return timeout_; }
+    // Longest time a whole httpFetch may take (seconds, default 30); 0 or less: no overall limit,
+    // only the limit on each wait.
+    void setFetchDeadline(double seconds) { fetchDeadline_ = seconds; }
+    double fetchDeadline() const { return fetchDeadline_; }
     // Largest document httpFetch accepts (bytes, default 256 MiB).
     void setMaxFetchSize(std::size_t bytes) { maxFetch_ = bytes; }
     std::size_t maxFetchSize() const { return maxFetch_; }
@@ -65,8 +78,13 @@ public:
     std::size_t loadMemoryLimit() const;
 
 private:
+    // Reports a failed fetch on the warning channel and keeps the reason; always "".
+    std::string fetchFailed(const std::string& url, const std::string& reason);
+
     bool debug_ = false;
     double timeout_ = 10.0;
+    double fetchDeadline_ = 30.0;
+    std::string fetchFailure_;
     std::size_t maxFetch_ = std::size_t(256) << 20;
     std::size_t loadMemory_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "vrml/VrmlMField.h"
 
 #include "HostClass.h"
+#include "Utf8Text.h"
 #include "ValueText.h"
 #include "vrml/StreamReader.h"
 #include "vrml/StreamWriter.h"
@@ -57,8 +58,9 @@ bool VrmlMFString::getExtValue(int classId, void* dest) const {
 // A cell of texts of any shape (element order), one char text as a one-element list, or any empty
 // cell or numeric array as the empty list.
 bool VrmlMFString::setExtValue(int classId, std::size_t rows, std::size_t cols, const void* data) {
+    // Every text must be UTF-8: a world saved with one that is not could not be read back.
     if (classId == vrml::host::Char) {
-        if (!data) return false;
+        if (!data || !vrml::detail::isValidUtf8(static_cast<const char*>(data))) return false;
         set({std::string(static_cast<const char*>(data))});
         return true;
     }
@@ -74,7 +76,7 @@ bool VrmlMFString::setExtValue(int classId, std::size_t rows, std::size_t cols, 
     std::vector<std::string> values;
     values.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!texts[i]) return false;
+        if (!texts[i] || !vrml::detail::isValidUtf8(texts[i])) return false;
         values.emplace_back(texts[i]);
     }
     set(std::move(values));
@@ -96,8 +98,9 @@ bool VrmlMFString::readSerialized(StreamReader& in) {
     values.reserve(count);
     for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
         values.push_back(in.ReadString());
-        // Texts end at their first NUL everywhere else (host texts, C strings): one inside is malformed.
-        if (values.back().find('\0') != std::string::npos) in.markFailed();
+        // Texts end at their first NUL everywhere else (host texts, C strings): one inside is malformed,
+        // and so is one that is not UTF-8.
+        if (values.back().find('\0') != std::string::npos || !vrml::detail::isValidUtf8(values.back())) in.markFailed();
     }
     if (in.failed()) return false;
     set(std::move(values));

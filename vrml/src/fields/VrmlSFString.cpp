@@ -2,6 +2,7 @@
 #include "vrml/VrmlSField.h"
 
 #include "HostClass.h"
+#include "Utf8Text.h"
 #include "ValueText.h"
 #include "vrml/StreamReader.h"
 #include "vrml/StreamWriter.h"
@@ -38,15 +39,18 @@ bool VrmlSFString::getExtValue(int classId, void* dest) const {
 
 bool VrmlSFString::setExtValue(int classId, std::size_t rows, std::size_t cols, const void* data) {
     if (!data) return false;
+    // A text that is not UTF-8 would be saved into a world that then cannot be read back.
     if (classId == vrml::host::Char) {
-        value_ = static_cast<const char*>(data);
+        const char* text = static_cast<const char*>(data);
+        if (!vrml::detail::isValidUtf8(text)) return false;
+        value_ = text;
         return true;
     }
     // A cell holding exactly one text is taken as that text.
     std::size_t count = 0;
     if (classId != vrml::host::Cell || !vrml::host::elementCount(rows, cols, count) || count != 1) return false;
     const char* text = static_cast<const char* const*>(data)[0];
-    if (!text) return false;
+    if (!text || !vrml::detail::isValidUtf8(text)) return false;
     value_ = text;
     return true;
 }
@@ -56,8 +60,9 @@ void VrmlSFString::serialize(StreamWriter& out) const { out.WriteString(std::str
 bool VrmlSFString::readSerialized(StreamReader& in) {
     std::string value = in.ReadString();
     if (in.failed()) return false;
-    // Texts end at their first NUL everywhere else (host texts, C strings): one inside is malformed.
-    if (value.find('\0') != std::string::npos) {
+    // Texts end at their first NUL everywhere else (host texts, C strings): one inside is malformed,
+    // and so is one that is not UTF-8.
+    if (value.find('\0') != std::string::npos || !vrml::detail::isValidUtf8(value)) {
         in.markFailed();
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ParseError.h"
+#include "../fields/Utf8Text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -29,13 +30,14 @@ public:
     {
         while (p_ < end_) {
             const char c = *p_;
-            if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+            if (c == ' ' || c == '\t' || c == ',') {
                 ++p_;
-            } else if (c == '\n') {
-                ++line_;
+            } else if (c == '\n' || c == '\r') {
+                countLineBreak(p_);
                 lineStart_ = ++p_;
             } else if (c == '#') {
-                while (p_ < end_ && *p_ != '\n') ++p_;
+                // A comment ends at the line's end, which old-style text marks with CR alone.
+                while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
             } else {
                 break;
             }
@@ -129,6 +131,11 @@ public:
     std::string describeNext();
 
 private:
+    // A line ends with LF, CR or CR LF; the LF of a CR LF pair starts no further line.
+    void countLineBreak(const char* at)
+    {
+        if (*at == '\r' || at == begin_ || at[-1] != '\r') ++line_;
+    }
     void checkUtf8(const char* from, const char* to, SourcePosition at, const char* what) const;
 
     const char* begin_;
@@ -162,8 +169,5 @@ inline bool isIdRestChar(unsigned char c)
         return true;
     }
 }
-
-// Where the first byte that is not part of valid UTF-8 lies, or nullptr when all of [from, to) is valid.
-const char* findInvalidUtf8(const char* from, const char* to);
 
 }  // namespace vrml::detail

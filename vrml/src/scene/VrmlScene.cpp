@@ -86,10 +86,16 @@ std::unique_ptr<VrmlScene::World> VrmlScene::readWorld()
     std::string text, error;
     std::unique_ptr<TemporaryFile> fetched;
     std::string local = localCopy_;
+    // The system calls would take the name only up to the NUL and read another file.
+    if (doc_.url().find('\0') != std::string::npos)
+        throw std::runtime_error("Cannot read '" + std::string(doc_.url().c_str()) + "...': the name holds a NUL character.");
     if (local.empty()) {
         if (doc_.urlProtocol() == "http") {
             fetched = std::make_unique<TemporaryFile>(theSystem->httpFetch(doc_.url()));
-            if (fetched->name().empty()) throw std::runtime_error("Cannot fetch '" + doc_.url() + "'.");
+            if (fetched->name().empty()) {
+                const std::string& why = theSystem->lastFetchFailure();
+                throw std::runtime_error("Cannot fetch '" + doc_.url() + "'" + (why.empty() ? "" : ": " + why) + ".");
+            }
             local = fetched->name();
         } else {
             local = doc_.localName();

@@ -50,6 +50,21 @@ const std::string* HttpResponse::header(std::string_view name) const
     return nullptr;
 }
 
+BodyLength contentLength(const HttpResponse& response, std::size_t maxBody)
+{
+    BodyLength length;
+    for (const auto& [name, value] : response.headers) {
+        if (name != "content-length") continue;
+        std::size_t bytes = 0;
+        const bool digitsOnly = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+        const bool fits = digitsOnly && ec == std::errc() && end == value.data() + value.size() && bytes <= maxBody;
+        if (!fits || (length.kind == BodyLength::Kind::Given && length.bytes != bytes)) return {BodyLength::Kind::Malformed, 0};
+        length = {BodyLength::Kind::Given, bytes};
+    }
+    return length;
+}
+
 bool httpHeadIsMalformed(std::string_view bytes, std::size_t maxHead)
 {
     if (!startsLikeHttp(bytes)) return true;

@@ -5,10 +5,12 @@
 #include "HttpResponse.h"
 #include "vrml/Doc2.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -56,36 +58,45 @@ private:
     int fd_;
 };
 
-int timeoutMillis(double seconds)
+using Clock = std::chrono::steady_clock;
+
+// How a wait for a socket ended.
+enum class Wait { Ready, Quiet, PastDeadline, Interrupted };
+
+// Waits are cut into slices this long: an interrupt is noticed within one, whatever the server does.
+constexpr std::int64_t sliceMillis = 50;
+
+// The moment a number of seconds from now; no moment for 0 or less.
+Clock::time_point after(double seconds)
 {
-    if (seconds <= 0) return 0;
-    if (seconds > 3600) return 3600 * 1000;
-    return static_cast<int>(seconds * 1000.0 + 0.5);
+    if (!(seconds > 0)) return Clock::time_point::max();
+    const double capped = std::min(seconds, 30.0 * 24 * 3600);
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
 }
 
-bool waitFor(int fd, short events, double seconds)
+// Waits until fd is ready for events, or quietSeconds pass without that, or the deadline passes,
+// or the system reports an interrupt.
+Wait waitFor(System& system, int fd, short events, double quietSeconds, Clock::time_point deadline)
 {
-    pollfd p{fd, events, 0};
+    const Clock::time_point quietEnd = after(quietSeconds);
     for (;;) {
-        int r = ::poll(&p, 1, timeoutMillis(seconds));
-        if (r < 0 && errno == EINTR) continue;
-        return r > 0;
+        if (system.interruptRequested()) return Wait::Interrupted;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return Wait::PastDeadline;
+        if (now >= quietEnd) return Wait::Quiet;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(deadline, quietEnd) - now);
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 1, sliceMillis)));
+        if (r > 0) return Wait::Ready;
+        if (r < 0 && errno != EINTR) return Wait::Quiet;
     }
 }
 
-bool sendAll(int fd, const std::string& data, double timeout)
+std::string secondsText(double seconds)
 {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        if (!waitFor(fd, POLLOUT, timeout)) return false;
-        ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return false;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 }  // namespace
@@ -181,7 +192,10 @@ int System::connectSocket(const std::string& host, int port)
         if (fd.get() < 0) continue;
         int r = ::connect(fd.get(), a->ai_addr, a->ai_addrlen);
         if (r != 0) {
-            if (errno != EINPROGRESS || !waitFor(fd.get(), POLLOUT, timeout_)) continue;
+            if (errno != EINPROGRESS) continue;
+            const Wait wait = waitFor(*this, fd.get(), POLLOUT, timeout_, Clock::time_point::max());
+            if (wait == Wait::Interrupted) return -1;
+            if (wait != Wait::Ready) continue;
             int err = 0;
             socklen_t len = sizeof err;
             if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) continue;
@@ -199,106 +213,110 @@ std::string System::httpHost(const std::string& url, int* port)
     return parts.host;
 }
 
+bool System::interruptRequested()
+{
+    return false;
+}
+
+std::string System::fetchFailed(const std::string& url, const std::string& reason)
+{
+    fetchFailure_ = reason;
+    warn("Cannot fetch '%s': %s.", url.c_str(), reason.c_str());
+    return {};
+}
+
 std::string System::httpFetch(const std::string& url)
 {
+    fetchFailure_.clear();
+    const Clock::time_point deadline = after(fetchDeadline_);
+    // Why a wait that did not end ready stopped the fetch.
+    auto waitFailure = [&](Wait wait, const char* quiet) -> std::string {
+        if (wait == Wait::Interrupted) return "interrupted";
+        if (wait == Wait::PastDeadline) return "not complete within the fetch deadline of " + secondsText(fetchDeadline_) + " seconds";
+        return quiet;
+    };
     std::string current = url;
     for (int redirect = 0; redirect <= 5; ++redirect) {
         vrml::detail::HttpUrl parts;
-        if (!vrml::detail::parseHttpUrl(current, parts)) {
-            warn("Cannot fetch '%s': not an http address.", current.c_str());
-            return {};
-        }
+        if (!vrml::detail::parseHttpUrl(current, parts)) return fetchFailed(current, "not an http address");
         FileDescriptor fd(connectSocket(parts.host, parts.port));
-        if (fd.get() < 0) {
-            warn("Cannot fetch '%s': no connection to %s port %d.", current.c_str(), parts.host.c_str(), parts.port);
-            return {};
-        }
+        if (interruptRequested()) return fetchFailed(current, "interrupted");
+        if (fd.get() < 0)
+            return fetchFailed(current, "no connection to " + parts.host + " port " + std::to_string(parts.port));
         std::string hostHeader = parts.host.find(':') != std::string::npos ? "[" + parts.host + "]" : parts.host;
         if (parts.port != 80) hostHeader += ":" + std::to_string(parts.port);
         const std::string request = "GET " + parts.path + " HTTP/1.0\r\nHost: " + hostHeader +
                                     "\r\nUser-Agent: Lumora\r\nAccept: */*\r\nConnection: close\r\n\r\n";
-        if (!sendAll(fd.get(), request, timeout_)) {
-            warn("Cannot fetch '%s': the request could not be sent.", current.c_str());
-            return {};
+        for (std::size_t sent = 0; sent < request.size();) {
+            const Wait wait = waitFor(*this, fd.get(), POLLOUT, timeout_, deadline);
+            if (wait != Wait::Ready) return fetchFailed(current, waitFailure(wait, "the request could not be sent"));
+            const ssize_t n = ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0) return fetchFailed(current, "the request could not be sent");
+            sent += static_cast<std::size_t>(n);
         }
 
-        // The whole response, up to the size limit; each wait for data is bounded by the timeout.
+        // The whole response, up to the size limit. Each wait for data is bounded by the network
+        // timeout, and all of them together by the fetch deadline.
         std::string response;
         char buffer[65536];
         bool complete = false;
         bool headSeen = false;  // the head is checked until it is complete, not on every chunk after
         while (!complete) {
-            if (!waitFor(fd.get(), POLLIN, timeout_)) {
-                warn("Cannot fetch '%s': no answer within %g seconds.", current.c_str(), timeout_);
-                return {};
+            const Wait wait = waitFor(*this, fd.get(), POLLIN, timeout_, deadline);
+            if (wait != Wait::Ready) {
+                const std::string quiet = "no answer within " + secondsText(timeout_) + " seconds";
+                return fetchFailed(current, waitFailure(wait, quiet.c_str()));
             }
             ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, 0);
             if (n < 0) {
                 if (errno == EINTR || errno == EAGAIN) continue;
-                warn("Cannot fetch '%s': %s.", current.c_str(), std::strerror(errno));
-                return {};
+                return fetchFailed(current, std::strerror(errno));
             }
             if (n == 0) complete = true;
             response.append(buffer, static_cast<std::size_t>(n));
-            if (response.size() > maxFetch_ + 64 * 1024) {
-                warn("Cannot fetch '%s': the document is larger than %zu bytes.", current.c_str(), maxFetch_);
-                return {};
-            }
+            if (response.size() > maxFetch_ + 64 * 1024)
+                return fetchFailed(current, "the document is larger than " + std::to_string(maxFetch_) + " bytes");
             if (!headSeen) {
-                if (vrml::detail::httpHeadIsMalformed(response)) {
-                    warn("Cannot fetch '%s': the server's answer is not HTTP.", current.c_str());
-                    return {};
-                }
+                if (vrml::detail::httpHeadIsMalformed(response)) return fetchFailed(current, "the server's answer is not HTTP");
                 headSeen = vrml::detail::parseHttpResponseHead(response).has_value();
             }
         }
         auto head = vrml::detail::parseHttpResponseHead(response);
-        if (!head) {
-            warn("Cannot fetch '%s': the server's answer is not HTTP.", current.c_str());
-            return {};
-        }
+        if (!head) return fetchFailed(current, "the server's answer is not HTTP");
         if (head->status == 301 || head->status == 302 || head->status == 303 || head->status == 307 ||
             head->status == 308) {
             const std::string* location = head->header("location");
-            if (!location || location->empty()) {
-                warn("Cannot fetch '%s': redirected without a location.", current.c_str());
-                return {};
-            }
+            if (!location || location->empty()) return fetchFailed(current, "redirected without a location");
             current = Doc2::resolve(*location, current);
             continue;
         }
-        if (head->status < 200 || head->status > 299) {
-            warn("Cannot fetch '%s': the server answered %d.", current.c_str(), head->status);
-            return {};
-        }
+        if (head->status < 200 || head->status > 299)
+            return fetchFailed(current, "the server answered " + std::to_string(head->status));
         std::string_view body(response);
         body.remove_prefix(head->bodyOffset);
-        if (const std::string* length = head->header("content-length")) {
-            std::size_t expected = 0;
-            auto [p, ec] = std::from_chars(length->data(), length->data() + length->size(), expected);
-            if (ec == std::errc() && p == length->data() + length->size() && body.size() < expected) {
-                warn("Cannot fetch '%s': the connection closed after %zu of %zu bytes.", current.c_str(), body.size(), expected);
-                return {};
-            }
-            if (ec == std::errc() && body.size() > expected) body = body.substr(0, expected);
+        const vrml::detail::BodyLength length = vrml::detail::contentLength(*head, maxFetch_);
+        if (length.kind == vrml::detail::BodyLength::Kind::Malformed)
+            return fetchFailed(current, "the server gave a Content-Length that is not a length up to " +
+                                            std::to_string(maxFetch_) + " bytes");
+        if (length.kind == vrml::detail::BodyLength::Kind::Given) {
+            if (body.size() < length.bytes)
+                return fetchFailed(current, "the connection closed after " + std::to_string(body.size()) + " of " +
+                                                std::to_string(length.bytes) + " bytes");
+            body = body.substr(0, length.bytes);
         }
         std::string file = generateFile();
-        if (file.empty()) {
-            warn("Cannot fetch '%s': no temporary file could be made.", current.c_str());
-            return {};
-        }
+        if (file.empty()) return fetchFailed(current, "no temporary file could be made");
         std::FILE* out = std::fopen(file.c_str(), "wb");
         bool ok = out && std::fwrite(body.data(), 1, body.size(), out) == body.size();
         if (out && std::fclose(out) != 0) ok = false;
         if (!ok) {
             removeFile(file);
-            warn("Cannot fetch '%s': the temporary file could not be written.", current.c_str());
-            return {};
+            return fetchFailed(current, "the temporary file could not be written");
         }
         return file;
     }
-    warn("Cannot fetch '%s': too many redirections.", url.c_str());
-    return {};
+    return fetchFailed(url, "too many redirections");
 }
 
 bool System::removeFile(const std::string& fileName)

@@ -69,6 +69,8 @@ const WriteCase kAccepted[] = {
     {"SFString_char", VF::SFSTRING, chars("a\"b\\c"), "\"a\\\"b\\\\c\""},
     {"SFString_char_empty", VF::SFSTRING, chars(""), "\"\""},
     {"SFString_cell_of_one", VF::SFSTRING, cell(1, 1, {"x"}), "\"x\""},
+    {"SFString_char_multibyte_utf8", VF::SFSTRING, chars("\xC3\xBC \xE2\x82\xAC \xF0\x9F\x8C\x8D"),
+     "\"\xC3\xBC \xE2\x82\xAC \xF0\x9F\x8C\x8D\""},
     {"SFVec3f_single_row", VF::SFVEC3F, numeric<float>(1, 3, {1, 2, 3}), "1 2 3"},
     {"SFVec3f_double_column", VF::SFVEC3F, numeric<double>(3, 1, {1.5, -2, 0.1}), "1.5 -2 0.1"},
     {"SFVec3f_int32_row", VF::SFVEC3F, numeric<std::int32_t>(1, 3, {-1, 0, 7}), "-1 0 7"},
@@ -142,6 +144,12 @@ const WriteCase kRejected[] = {
     {"SFString_cell_of_two", VF::SFSTRING, cell(1, 2, {"a", "b"}), nullptr},
     {"SFString_cell_not_text", VF::SFSTRING, cellWithHole(1, 1, {"a"}, 0), nullptr},
     {"SFString_empty_cell", VF::SFSTRING, cell(0, 0, {}), nullptr},
+    // Text that is not UTF-8 would save into a world that does not load again.
+    {"SFString_char_not_utf8", VF::SFSTRING, chars("\xFF\xFE"), nullptr},
+    {"SFString_char_lone_surrogate", VF::SFSTRING, chars("a\xED\xA0\x80"), nullptr},
+    {"SFString_char_cut_sequence", VF::SFSTRING, chars("\xE2\x82"), nullptr},
+    {"SFString_char_overlong", VF::SFSTRING, chars("\xC0\xAF"), nullptr},
+    {"SFString_cell_not_utf8", VF::SFSTRING, cell(1, 1, {"\xFF"}), nullptr},
     {"SFVec3f_too_short", VF::SFVEC3F, numeric<float>(1, 2, {1, 2}), nullptr},
     {"SFVec3f_too_long", VF::SFVEC3F, numeric<float>(1, 4, {1, 2, 3, 4}), nullptr},
     {"SFVec3f_matrix", VF::SFVEC3F, numeric<float>(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}), nullptr},
@@ -176,6 +184,8 @@ const WriteCase kRejected[] = {
     {"MFString_double", VF::MFSTRING, numeric<double>(1, 1, {1}), nullptr},
     {"MFString_logical", VF::MFSTRING, logical(1, 1, {true}), nullptr},
     {"MFString_cell_not_text", VF::MFSTRING, cellWithHole(3, 1, {"a", "b", "c"}, 1), nullptr},
+    {"MFString_char_not_utf8", VF::MFSTRING, chars("\xFF\xFE"), nullptr},
+    {"MFString_cell_one_not_utf8", VF::MFSTRING, cell(2, 1, {"ok", "\xED\xBF\xBF"}), nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Rejected, ExtValueWrite, testing::ValuesIn(kRejected),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -116,6 +116,8 @@ TEST(Serialize, HostileDataIsRefusedBeforeAllocating) {
         {"image pixels without components", VF::SFIMAGE, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
         {"text with a NUL", VF::SFSTRING, {3, 0, 0, 0, 'a', 0, 'b'}},
         {"text list with a NUL", VF::MFSTRING, {2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, 0}},
+        {"text not UTF-8", VF::SFSTRING, {2, 0, 0, 0, 0xFF, 0xFE}},
+        {"text list with a lone surrogate", VF::MFSTRING, {1, 0, 0, 0, 3, 0, 0, 0, 0xED, 0xA0, 0x80}},
     };
     for (const Case& c : cases) {
         auto target = sampleField(c.type);

@@ -25,6 +25,32 @@ TEST(Lexer, SkipsBlanksCommasAndCommentsCountingLines)
     EXPECT_TRUE(lex.atEnd());
 }
 
+// Each kind of line end closes a comment and starts one new line; CR LF is one line end, not two.
+struct LineEndCase {
+    const char* name;
+    const char* lineEnd;
+};
+
+class LexerLineEnds : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(LexerLineEnds, EndCommentsAndCountLines)
+{
+    const std::string eol = GetParam().lineEnd;
+    const std::string text = "#VRML V2.0 utf8" + eol + "# note" + eol + "Shape \"a" + eol + "b\" " + eol + "  Group";
+    Lexer lex(text, "t.wrl");
+    EXPECT_EQ(lex.identifier("a node type"), "Shape");
+    EXPECT_EQ(lex.position().line, 3);
+    EXPECT_EQ(lex.readString("s"), "a" + eol + "b");
+    EXPECT_EQ(lex.identifier("a node type"), "Group");
+    EXPECT_EQ(lex.position().line, 5);
+    EXPECT_EQ(lex.position().column, 8);
+    EXPECT_TRUE(lex.atEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LexerLineEnds, ::testing::Values(
+    LineEndCase{"LF", "\n"}, LineEndCase{"CR", "\r"}, LineEndCase{"CRLF", "\r\n"}),
+    [](const ::testing::TestParamInfo<LineEndCase>& info) { return std::string(info.param.name); });
+
 TEST(Lexer, IdentifiersStopAtVrmlDelimiters)
 {
     std::string text = "a.b c-d e_f+g Ünïcode{x[y]z\"q\"";

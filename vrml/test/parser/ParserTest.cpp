@@ -108,6 +108,17 @@ DEF S Script {
     EXPECT_TRUE(w.messages.warnings.empty());
 }
 
+// Old-style text ends its lines with CR alone: the header comment must end at the first CR, or it
+// would swallow the whole world.
+TEST(Parser, WorldWithCrOnlyLineEndsKeepsItsNodes)
+{
+    World w("#VRML V2.0 utf8\r# a comment\rDEF T Transform {\r  translation 1 2 3 # why\r}\rDEF G Group {}\r");
+    EXPECT_TRUE(w.messages.errors.empty());
+    ASSERT_EQ(w.top().size(), 2u);
+    EXPECT_EQ(fieldOf<VrmlSFVec3f>(w.node("T"), "translation").value(), (std::array<float, 3>{1, 2, 3}));
+    EXPECT_TRUE(w.node("G"));
+}
+
 TEST(Parser, DefUseSharesOneNodeAndLaterDefsWin)
 {
     World w(header(R"(

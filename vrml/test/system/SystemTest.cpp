@@ -27,7 +27,9 @@ std::string readFile(const std::string& name)
 }
 
 // A one-thread loopback server: for each of its scripted answers it accepts one connection,
-// reads the request head and sends the answer (or nothing, to test time-outs).
+// reads the request head and sends the answer (or nothing, to test time-outs). An answer that
+// begins with "DRIP:" is sent one byte every 100 ms, as a server that trickles its answer does,
+// until it is all sent, the client goes away or the server stops.
 class LoopbackServer {
 public:
     explicit LoopbackServer(std::vector<std::string> answers) : answers_(std::move(answers))
@@ -52,6 +54,7 @@ public:
     }
     int port() const { return port_; }
     const std::vector<std::string>& requests() const { return requests_; }
+    int bytesDripped() const { return dripped_; }
 
 private:
     void serve()
@@ -74,7 +77,13 @@ private:
                 request.append(buf, static_cast<std::size_t>(n));
             }
             requests_.push_back(request);
-            if (answer == "SILENT") {
+            if (answer.rfind("DRIP:", 0) == 0) {
+                for (std::size_t i = 5; i < answer.size() && !stop_; ++i) {
+                    if (::send(client, answer.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+                    ++dripped_;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            } else if (answer == "SILENT") {
                 for (int tries = 0; tries < 30 && !stop_; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             } else {
                 ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -88,6 +97,7 @@ private:
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<int> dripped_{0};
     std::thread thread_;
 };
 
@@ -187,7 +197,100 @@ INSTANTIATE_TEST_SUITE_P(Table, HttpFetchFailure, ::testing::Values(
     FailureCase{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nshort", "closed after 5 of 100 bytes"},
     FailureCase{"SSH-2.0-OpenSSH\r\n\r\n", "not HTTP"},
     FailureCase{"HTTP/1.0 301 Moved\r\n\r\n", "without a location"},
-    FailureCase{"SILENT", "no answer within"}));
+    FailureCase{"SILENT", "no answer within"},
+    FailureCase{"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nsome body", "not a length"},
+    FailureCase{"HTTP/1.0 200 OK\r\nContent-Length: 12345678901234567890123\r\n\r\nbody", "not a length"},
+    FailureCase{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\nbody!", "not a length"}));
+
+// A server that sends a byte now and then never lets a wait run out: the deadline on the whole
+// fetch is what ends it.
+TEST(System, HttpFetchStopsAtTheFetchDeadline)
+{
+    CapturingSystem capture;
+    capture.setNetworkTimeout(5);
+    capture.setFetchDeadline(0.5);
+    LoopbackServer server({"DRIP:HTTP/1.0 200 OK\r\n\r\n" + std::string(200, 'x')});
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow.wrl";
+    EXPECT_EQ(theSystem->httpFetch(url), "");
+    ASSERT_EQ(capture.warnings.size(), 1u);
+    EXPECT_NE(capture.warnings[0].find("not complete within the fetch deadline of 0.5 seconds"), std::string::npos)
+        << capture.warnings[0];
+    EXPECT_EQ(theSystem->lastFetchFailure(), "not complete within the fetch deadline of 0.5 seconds");
+    EXPECT_LT(server.bytesDripped(), 200);
+}
+
+// The user's interrupt, as the system object reports it, ends the fetch in the middle of the answer.
+class InterruptingSystem : public CapturingSystem {
+public:
+    explicit InterruptingSystem(const LoopbackServer& server, int afterBytes) : server_(server), afterBytes_(afterBytes) {}
+    bool interruptRequested() override
+    {
+        if (server_.bytesDripped() < afterBytes_) return false;
+        if (bytesAtInterrupt_ < 0) bytesAtInterrupt_ = server_.bytesDripped();
+        return true;
+    }
+    int bytesAtInterrupt() const { return bytesAtInterrupt_; }
+
+private:
+    const LoopbackServer& server_;
+    int afterBytes_;
+    int bytesAtInterrupt_ = -1;
+};
+
+TEST(System, HttpFetchStopsAtAnInterrupt)
+{
+    LoopbackServer server({"DRIP:HTTP/1.0 200 OK\r\n\r\n" + std::string(200, 'x')});
+    InterruptingSystem system(server, 3);
+    system.setFetchDeadline(0);
+    system.setNetworkTimeout(5);
+    EXPECT_EQ(theSystem->httpFetch("http://127.0.0.1:" + std::to_string(server.port()) + "/slow.wrl"), "");
+    const int bytesAtReturn = server.bytesDripped();
+    ASSERT_EQ(system.warnings.size(), 1u);
+    EXPECT_NE(system.warnings[0].find("interrupted"), std::string::npos) << system.warnings[0];
+    // The fetch returned within a slice of the interrupt: at most a byte or two came in between.
+    ASSERT_GE(system.bytesAtInterrupt(), 3);
+    EXPECT_LE(bytesAtReturn, system.bytesAtInterrupt() + 2);
+}
+
+TEST(System, HttpFetchGivesUpAtAnInterruptBeforeAsking)
+{
+    LoopbackServer server({});
+    InterruptingSystem system(server, 0);
+    EXPECT_EQ(theSystem->httpFetch("http://127.0.0.1:" + std::to_string(server.port()) + "/a.wrl"), "");
+    EXPECT_EQ(system.lastFetchFailure(), "interrupted");
+}
+
+TEST(HttpResponseHead, ContentLengthIsDigitsThatFit)
+{
+    using vrml::detail::BodyLength;
+    struct Case {
+        const char* head;
+        BodyLength::Kind kind;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"HTTP/1.0 200 OK\r\n\r\n", BodyLength::Kind::Absent, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", BodyLength::Kind::Given, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n", BodyLength::Kind::Given, 1000},
+        {"HTTP/1.0 200 OK\r\ncontent-length:  12 \r\n\r\n", BodyLength::Kind::Given, 12},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\nContent-Length: 7\r\n\r\n", BodyLength::Kind::Given, 7},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 1001\r\n\r\n", BodyLength::Kind::Malformed, 0},  // past the limit
+        {"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n", BodyLength::Kind::Malformed, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: +5\r\n\r\n", BodyLength::Kind::Malformed, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 12345678901234567890123\r\n\r\n", BodyLength::Kind::Malformed, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 5 5\r\n\r\n", BodyLength::Kind::Malformed, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 0x10\r\n\r\n", BodyLength::Kind::Malformed, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length:\r\n\r\n", BodyLength::Kind::Malformed, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\n", BodyLength::Kind::Malformed, 0},
+    };
+    for (const Case& c : cases) {
+        auto head = vrml::detail::parseHttpResponseHead(c.head);
+        ASSERT_TRUE(head) << c.head;
+        const BodyLength length = vrml::detail::contentLength(*head, 1000);
+        EXPECT_EQ(length.kind, c.kind) << c.head;
+        EXPECT_EQ(length.bytes, c.bytes) << c.head;
+    }
+}
 
 TEST(System, HttpFetchRejectsDocumentsBeyondTheLimit)
 {
