@@ -194,7 +194,6 @@ def test_worlds_too_deep_or_too_large_are_clear_errors_not_crashes(tmp_path, nam
     env = dict(ENV, LUMORA_LOAD_MEMORY_LIMIT=str(256 << 20))
     result = subprocess.run([sys.executable, "-m", "lumora", "info", str(path)], cwd=REPO, env=env,
                             capture_output=True, text=True, timeout=120)
-    skip_if_not_implemented(result)
     assert result.returncode == 1, (result.returncode, result.stderr[-2000:])
     assert message in result.stderr
     assert name in result.stderr
