@@ -188,7 +188,10 @@ private:
     // The name, routes, IS forwards and the nodes routing into this one: most nodes of a large world
     // have none of them, so they live apart and are made when first needed.
     struct Extras;
+    struct Links;
     Extras& extras();
+    Links& links();
+    Links* linksIfAny() const;
     void noteRouteSource(VrmlNode* source);
     void deleteRoutesTo(const VrmlNode* target);
     void sendAlongRoutes(double timeStamp, std::string_view eventName, const VrmlField& value);
@@ -200,7 +203,9 @@ private:
     void joinScene(VrmlScene* scene, const std::shared_ptr<const std::string>& relativeUrl,
                    const JoinVisitor& joined = {});
 
-    std::shared_ptr<const VrmlNodeType> type_;
+    // Built-in types live as long as the library; a node of any other type (a PROTO) keeps its
+    // type alive through its extras.
+    const VrmlNodeType* type_;
     VrmlScene* scene_ = nullptr;  // the scene this node belongs to; scenes outlive their nodes' use
     // Shared by every node of one document (most nodes of a world hold the same URL).
     std::shared_ptr<const std::string> relativeUrl_;

@@ -73,6 +73,10 @@ public:
     // "eventIn", "exposedField", "field" or "eventOut".
     static const char* accessName(Access access);
 
+    // Types of the built-in registry live as long as the library (nodes need not keep them alive).
+    bool isBuiltin() const { return builtin_; }
+    void markBuiltin() { builtin_ = true; }
+
     // A new node of this type, with every field at its default.
     VrmlNodePtr newNode(VrmlScene* scene = nullptr) const;
 
@@ -91,6 +95,7 @@ private:
     std::vector<Entry> entries_;
     std::shared_ptr<VrmlProtoDefinition> proto_;
     std::vector<std::string> externUrls_;
+    bool builtin_ = false;
 };
 
 using VrmlNodeTypePtr = std::shared_ptr<VrmlNodeType>;

@@ -25,17 +25,24 @@ bool routeCarries(const std::string& routeFrom, std::string_view sent) {
 
 }  // namespace
 
-struct VrmlNode::Extras {
-    std::string name;
+struct VrmlNode::Links {
     std::vector<Route> routes;
     std::vector<Forward> forwards;
     std::vector<VrmlNodeWeak> sources;  // nodes with routes into this one
 };
 
+struct VrmlNode::Extras {
+    std::string name;
+    std::shared_ptr<const VrmlNodeType> typeOwner;   // for types that are not built in (PROTOs)
+    std::unique_ptr<Links> links;
+};
+
 VrmlNode::VrmlNode(const VrmlNodeType& type, VrmlScene* scene)
-    : type_(type.shared_from_this()), scene_(scene),
+    : type_(&type), scene_(scene),
       values_(std::make_unique<std::unique_ptr<VrmlField>[]>(type.entries().size())),
-      valueCount_(static_cast<std::uint32_t>(type.entries().size())) {}
+      valueCount_(static_cast<std::uint32_t>(type.entries().size())) {
+    if (!type.isBuiltin()) extras().typeOwner = type.shared_from_this();
+}
 
 VrmlNode::~VrmlNode() = default;
 
@@ -65,7 +72,8 @@ const std::string& VrmlNode::name() const { return extras_ ? extras_->name : emp
 
 const std::vector<VrmlNode::Route>& VrmlNode::routes() const {
     static const std::vector<Route> none;
-    return extras_ ? extras_->routes : none;
+    const Links* l = linksIfAny();
+    return l ? l->routes : none;
 }
 
 void VrmlNode::setName(const std::string& name, VrmlNamespace* ns) {
@@ -154,7 +162,7 @@ void VrmlNode::emit(int index, double timeStamp, const VrmlField& value) {
         }
         sendAlongRoutes(timeStamp, e.name, value);
     } else if (e.access == VrmlNodeType::Access::ExposedField) {
-        if (!extras_) return;
+        if (!linksIfAny()) return;
         sendAlongRoutes(timeStamp, e.name + std::string(kChangedSuffix), value);
     }
 }
@@ -169,13 +177,14 @@ void VrmlNode::eventOut(double timeStamp, std::string_view eventName, const Vrml
 }
 
 void VrmlNode::sendAlongRoutes(double timeStamp, std::string_view eventName, const VrmlField& value) {
-    if (!extras_ || (extras_->routes.empty() && extras_->forwards.empty())) return;
+    Links* const l = linksIfAny();
+    if (!l || (l->routes.empty() && l->forwards.empty())) return;
     VrmlEventEngine* engine = events();
     const bool started = engine && engine->beginCascade();
     const std::uint64_t cascade = engine ? engine->cascadeId() : 0;
     // By index: a handler may add routes here.
-    for (std::size_t r = 0; r < extras_->routes.size(); ++r) {
-        Route& route = extras_->routes[r];
+    for (std::size_t r = 0; r < l->routes.size(); ++r) {
+        Route& route = l->routes[r];
         if (!routeCarries(route.fromEventOut, eventName)) continue;
         if (route.carried && route.lastCascade == cascade && route.lastTime == timeStamp) continue;
         route.carried = true;
@@ -190,8 +199,8 @@ void VrmlNode::sendAlongRoutes(double timeStamp, std::string_view eventName, con
             target->eventIn(timeStamp, toEventIn, value);
         }
     }
-    for (std::size_t f = 0; f < extras_->forwards.size(); ++f) {
-        const Forward& forward = extras_->forwards[f];
+    for (std::size_t f = 0; f < l->forwards.size(); ++f) {
+        const Forward& forward = l->forwards[f];
         if (!routeCarries(forward.fromEventOut, eventName)) continue;
         if (VrmlNodePtr instance = forward.instance.lock()) {
             const std::string interfaceName = forward.interfaceName;
@@ -203,7 +212,7 @@ void VrmlNode::sendAlongRoutes(double timeStamp, std::string_view eventName, con
 
 void VrmlNode::addRoute(std::string_view fromEventOut, const VrmlNodePtr& toNode, std::string_view toEventIn) {
     if (!toNode) return;
-    std::vector<Route>& routes = extras().routes;
+    std::vector<Route>& routes = links().routes;
     std::erase_if(routes, [](const Route& r) { return r.toNode.expired(); });
     for (const Route& r : routes)
         if (r.fromEventOut == fromEventOut && r.toEventIn == toEventIn && r.toNode.lock() == toNode) return;
@@ -212,34 +221,37 @@ void VrmlNode::addRoute(std::string_view fromEventOut, const VrmlNodePtr& toNode
 }
 
 void VrmlNode::deleteRoute(std::string_view fromEventOut, const VrmlNode* toNode, std::string_view toEventIn) {
-    if (!extras_) return;
-    std::erase_if(extras_->routes, [&](const Route& r) {
+    Links* const l = linksIfAny();
+    if (!l) return;
+    std::erase_if(l->routes, [&](const Route& r) {
         return r.toNode.expired() ||
                (r.fromEventOut == fromEventOut && r.toEventIn == toEventIn && r.toNode.lock().get() == toNode);
     });
 }
 
 void VrmlNode::deleteRoutesTo(const VrmlNode* target) {
-    if (!extras_) return;
-    std::erase_if(extras_->routes, [&](const Route& r) {
+    Links* const l = linksIfAny();
+    if (!l) return;
+    std::erase_if(l->routes, [&](const Route& r) {
         const VrmlNodePtr to = r.toNode.lock();
         return !to || to.get() == target;
     });
 }
 
 void VrmlNode::deleteAllRoutes() {
-    if (!extras_) return;
-    for (const Route& r : extras_->routes) {
-        if (VrmlNodePtr to = r.toNode.lock(); to && to->extras_) {
-            std::erase_if(to->extras_->sources, [this](const VrmlNodeWeak& w) {
+    Links* const l = linksIfAny();
+    if (!l) return;
+    for (const Route& r : l->routes) {
+        if (VrmlNodePtr to = r.toNode.lock(); to && to->linksIfAny()) {
+            std::erase_if(to->linksIfAny()->sources, [this](const VrmlNodeWeak& w) {
                 const VrmlNodePtr s = w.lock();
                 return !s || s.get() == this;
             });
         }
     }
-    extras_->routes.clear();
-    std::vector<VrmlNodeWeak> sources = std::move(extras_->sources);
-    extras_->sources.clear();
+    l->routes.clear();
+    std::vector<VrmlNodeWeak> sources = std::move(l->sources);
+    l->sources.clear();
     for (const VrmlNodeWeak& w : sources)
         if (VrmlNodePtr s = w.lock()) s->deleteRoutesTo(this);
 }
@@ -249,8 +261,16 @@ VrmlNode::Extras& VrmlNode::extras() {
     return *extras_;
 }
 
+VrmlNode::Links& VrmlNode::links() {
+    Extras& e = extras();
+    if (!e.links) e.links = std::make_unique<Links>();
+    return *e.links;
+}
+
+VrmlNode::Links* VrmlNode::linksIfAny() const { return extras_ ? extras_->links.get() : nullptr; }
+
 void VrmlNode::noteRouteSource(VrmlNode* source) {
-    auto& sources = extras().sources;
+    auto& sources = links().sources;
     std::erase_if(sources, [](const VrmlNodeWeak& w) { return w.expired(); });
     for (const VrmlNodeWeak& w : sources)
         if (w.lock().get() == source) return;
@@ -258,7 +278,7 @@ void VrmlNode::noteRouteSource(VrmlNode* source) {
 }
 
 void VrmlNode::addForward(std::string fromEventOut, const VrmlNodePtr& instance, std::string interfaceName) {
-    extras().forwards.push_back(Forward{std::move(fromEventOut), instance, std::move(interfaceName)});
+    links().forwards.push_back(Forward{std::move(fromEventOut), instance, std::move(interfaceName)});
 }
 
 void VrmlNode::setModified() {

@@ -19,6 +19,7 @@ VrmlNodeTypeRegistry makeBuiltins() {
     vrml::detail::registerSoundNodes(registry);
     vrml::detail::registerScriptingNodes(registry);
     vrml::detail::registerInfoNodes(registry);
+    for (const VrmlNodeTypePtr& type : registry.all()) type->markBuiltin();
     return registry;
 }
 
@@ -26,8 +27,10 @@ VrmlNodeTypeRegistry makeBuiltins() {
 
 const VrmlNodeTypeRegistry& VrmlNodeTypeRegistry::builtins() {
     // Built once and never changed afterwards: the standard's types are constants of the library.
-    static const VrmlNodeTypeRegistry registry = makeBuiltins();
-    return registry;
+    // Never destroyed: nodes refer to built-in types without keeping them alive, and some nodes
+    // (those of a module's worlds) go only at exit, after function-local statics.
+    static const VrmlNodeTypeRegistry* const registry = new VrmlNodeTypeRegistry(makeBuiltins());
+    return *registry;
 }
 
 const VrmlNodeTypePtr* VrmlNodeTypeRegistry::find(std::string_view name) const {
