@@ -28,6 +28,10 @@ public:
     void addNodeName(const VrmlNodePtr& node);
     void removeNodeName(const VrmlNode& node);
     VrmlNodePtr findNode(std::string_view name) const;
+    // The height (levels of nodes, itself included) noted for the node a name stands for, so that
+    // the reader can check the depth a USE brings without walking the node; 0 when none was noted.
+    void noteHeight(std::string_view name, const VrmlNode& node, int height);
+    int notedHeight(std::string_view name) const;
     // Room for about this many names, so a large file's names go in without rehashing.
     void reserveNames(std::size_t count);
     // Named nodes in definition order (each name once, the node it currently names).
@@ -39,6 +43,7 @@ private:
     struct Definition {
         std::string name;
         std::weak_ptr<VrmlNode> node;
+        int height = 0;
     };
 
     void compact();

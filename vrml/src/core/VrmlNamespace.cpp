@@ -28,6 +28,7 @@ void VrmlNamespace::addNodeName(const VrmlNodePtr& node) {
     auto it = byName_.find(node->name());
     if (it != byName_.end()) {
         definitions_[it->second].node = node;   // a later DEF of the name keeps the name's place
+        definitions_[it->second].height = 0;
         return;
     }
     definitions_.push_back({node->name(), node});
@@ -55,6 +56,18 @@ void VrmlNamespace::compact() {
         byName_.emplace(kept.back().name, kept.size() - 1);
     }
     definitions_ = std::move(kept);
+}
+
+void VrmlNamespace::noteHeight(std::string_view name, const VrmlNode& node, int height) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return;
+    Definition& definition = definitions_[it->second];
+    if (definition.node.lock().get() == &node) definition.height = height;   // not a later DEF's
+}
+
+int VrmlNamespace::notedHeight(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? 0 : definitions_[it->second].height;
 }
 
 void VrmlNamespace::reserveNames(std::size_t count) { byName_.reserve(count); }

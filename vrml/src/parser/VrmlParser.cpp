@@ -268,8 +268,8 @@ VrmlNodePtr VrmlParser::parseNodeStatement()
         if (std::find(defining_.begin(), defining_.end(), name) != defining_.end())
             lexer_.fail(at, "USE '" + std::string(name) + "' inside the node it names would make the node contain itself.");
         if (VrmlNodePtr node = names_->findNode(name)) {
-            auto known = namedHeights_.find(node.get());
-            const int height = known != namedHeights_.end() ? known->second : vrml::nodeHeight(*node);
+            const int noted = names_->notedHeight(name);
+            const int height = noted > 0 ? noted : vrml::nodeHeight(*node);
             if (depth_ + height > kMaxNodeDepth)
                 lexer_.fail(at, "USE '" + std::string(name) + "' here would nest nodes more than " +
                                     std::to_string(kMaxNodeDepth) + " levels deep.");
@@ -318,7 +318,7 @@ VrmlNodePtr VrmlParser::parseNode(std::string_view defName)
     if (depth_ - 1 + height > kMaxNodeDepth)
         lexer_.fail(at, "Nodes are nested more than " + std::to_string(kMaxNodeDepth) +
                             " levels deep here (counting the bodies of PROTO instances).");
-    if (!defName.empty()) namedHeights_[node.get()] = height;
+    if (!defName.empty()) names_->noteHeight(defName, *node, height);
     leave();
     noteChildHeight(height);
     return node;

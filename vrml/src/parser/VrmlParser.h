@@ -82,7 +82,6 @@ private:
     // Per node being read (and PROTO being declared): the most levels found below it so far.
     std::vector<int> childLevels_;
     int lastHeight_ = 0;                                        // of the node statement just read
-    std::unordered_map<const VrmlNode*, int> namedHeights_;     // of DEF'd nodes, for USE
     std::unordered_map<const VrmlNodeType*, int> plainInstanceHeights_;  // PROTO instances without node values
     std::array<std::unique_ptr<VrmlField>, 256> scratch_;
 };
