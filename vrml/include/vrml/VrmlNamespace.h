@@ -25,12 +25,13 @@ public:
     const std::vector<VrmlNodeTypePtr>& protoTypes() const { return protos_; }  // declaration order
 
     // Named nodes: a later DEF of the same name replaces the earlier one in lookups.
-    void addNodeName(const VrmlNodePtr& node);
+    // Gives the name's place in the table, for noteHeight.
+    std::size_t addNodeName(const VrmlNodePtr& node);
     void removeNodeName(const VrmlNode& node);
     VrmlNodePtr findNode(std::string_view name) const;
     // The height (levels of nodes, itself included) noted for the node a name stands for, so that
     // the reader can check the depth a USE brings without walking the node; 0 when none was noted.
-    void noteHeight(std::string_view name, const VrmlNode& node, int height);
+    void noteHeight(std::size_t place, const VrmlNode& node, int height);
     int notedHeight(std::string_view name) const;
     // Room for about this many names, so a large file's names go in without rehashing.
     void reserveNames(std::size_t count);

@@ -104,7 +104,8 @@ public:
     // Time-dependent nodes: called by the engine on every tick with the new time.
     virtual void updateTime(double /*now*/) {}
 
-    // Child nodes held in SFNode/MFNode fields, in field order (non-null ones).
+    // Child nodes held in SFNode/MFNode fields, in field order (non-null ones). The fields are not
+    // copied: fn must not change this node's node fields (collect the children first to do that).
     virtual void forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const;
 
     // A new node of the same type with copies of every field value; node-valued fields still refer

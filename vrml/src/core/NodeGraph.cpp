@@ -23,6 +23,15 @@ void forEachNodeIn(const VrmlField& value, const std::function<void(const VrmlNo
     }
 }
 
+void forEachNodeInPlace(const VrmlField& value, const std::function<void(const VrmlNodePtr&)>& fn) {
+    if (value.fieldType() == VrmlField::SFNODE) {
+        if (const VrmlNodePtr& n = static_cast<const VrmlSFNode&>(value).get()) fn(n);
+    } else if (value.fieldType() == VrmlField::MFNODE) {
+        for (const VrmlNodePtr& n : static_cast<const VrmlMFNode&>(value).get())
+            if (n) fn(n);
+    }
+}
+
 std::unique_ptr<VrmlField> mapNodes(const VrmlField& value, const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace) {
     if (value.fieldType() == VrmlField::SFNODE) {
         const VrmlNodePtr& n = static_cast<const VrmlSFNode&>(value).get();

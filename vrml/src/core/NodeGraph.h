@@ -11,8 +11,11 @@ using VrmlNodePtr = std::shared_ptr<VrmlNode>;
 
 namespace vrml::detail {
 
-// Calls fn for each non-null node of an SFNode/MFNode value; nothing for other values.
+// Calls fn for each non-null node of an SFNode/MFNode value; nothing for other values. fn may
+// change the field (it visits a copy of the node list).
 void forEachNodeIn(const VrmlField& value, const std::function<void(const VrmlNodePtr&)>& fn);
+// The same without the copy, for visits that change no node field.
+void forEachNodeInPlace(const VrmlField& value, const std::function<void(const VrmlNodePtr&)>& fn);
 // A copy of an SFNode/MFNode value with every node n replaced by replace(n) (null results are
 // dropped from MFNode values); nullptr for other values.
 std::unique_ptr<VrmlField> mapNodes(const VrmlField& value, const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace);

@@ -23,16 +23,17 @@ VrmlNodeTypePtr VrmlNamespace::findType(std::span<const VrmlNamespace* const> op
     return nullptr;
 }
 
-void VrmlNamespace::addNodeName(const VrmlNodePtr& node) {
-    if (!node || node->name().empty()) return;
-    auto it = byName_.find(node->name());
-    if (it != byName_.end()) {
-        definitions_[it->second].node = node;   // a later DEF of the name keeps the name's place
-        definitions_[it->second].height = 0;
-        return;
-    }
+std::size_t VrmlNamespace::addNodeName(const VrmlNodePtr& node) {
+    if (!node || node->name().empty()) return definitions_.size();
+    // One lookup: the new definition goes in first, so the index can view its name.
     definitions_.push_back({node->name(), node});
-    byName_.emplace(definitions_.back().name, definitions_.size() - 1);
+    const auto [it, added] = byName_.try_emplace(definitions_.back().name, definitions_.size() - 1);
+    if (added) return it->second;
+    definitions_.pop_back();
+    Definition& existing = definitions_[it->second];   // a later DEF of the name keeps the name's place
+    existing.node = node;
+    existing.height = 0;
+    return it->second;
 }
 
 void VrmlNamespace::removeNodeName(const VrmlNode& node) {
@@ -58,10 +59,9 @@ void VrmlNamespace::compact() {
     definitions_ = std::move(kept);
 }
 
-void VrmlNamespace::noteHeight(std::string_view name, const VrmlNode& node, int height) {
-    auto it = byName_.find(name);
-    if (it == byName_.end()) return;
-    Definition& definition = definitions_[it->second];
+void VrmlNamespace::noteHeight(std::size_t place, const VrmlNode& node, int height) {
+    if (place >= definitions_.size()) return;
+    Definition& definition = definitions_[place];
     if (definition.node.lock().get() == &node) definition.height = height;   // not a later DEF's
 }
 

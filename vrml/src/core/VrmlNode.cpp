@@ -348,7 +348,7 @@ void VrmlNode::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) c
     for (std::size_t i = 0; i < entries.size() && i < valueCount_; ++i) {
         const auto& e = entries[i];
         if (!holdsValue(e.access) || (e.type != VrmlField::SFNODE && e.type != VrmlField::MFNODE)) continue;
-        vrml::detail::forEachNodeIn(*valueAt(static_cast<int>(i)), fn);
+        vrml::detail::forEachNodeInPlace(*valueAt(static_cast<int>(i)), fn);
     }
 }
 

@@ -305,8 +305,10 @@ VrmlNodePtr VrmlParser::parseNode(std::string_view defName)
     enter(at);
     VrmlNodePtr node = createNode(type, at);
     childLevels_.push_back(0);
+    std::size_t place = 0;   // of the name in the table
     if (!defName.empty()) {
-        node->setName(std::string(defName), names_);
+        node->setName(std::string(defName));
+        place = names_->addNodeName(node);
         skippedNames_.erase(std::string(defName));
         defining_.emplace_back(defName);
     }
@@ -318,7 +320,7 @@ VrmlNodePtr VrmlParser::parseNode(std::string_view defName)
     if (depth_ - 1 + height > kMaxNodeDepth)
         lexer_.fail(at, "Nodes are nested more than " + std::to_string(kMaxNodeDepth) +
                             " levels deep here (counting the bodies of PROTO instances).");
-    if (!defName.empty()) names_->noteHeight(defName, *node, height);
+    if (!defName.empty()) names_->noteHeight(place, *node, height);
     leave();
     noteChildHeight(height);
     return node;

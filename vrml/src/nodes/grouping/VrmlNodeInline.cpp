@@ -20,8 +20,7 @@ void VrmlNodeInline::setLoadedChildren(std::vector<VrmlNodePtr> nodes, bool load
 
 void VrmlNodeInline::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const {
     VrmlNode::forEachChild(fn);
-    const std::vector<VrmlNodePtr> nodes = loadedChildren_;
-    for (const VrmlNodePtr& n : nodes)
+    for (const VrmlNodePtr& n : loadedChildren_)
         if (n) fn(n);
 }
 

@@ -138,7 +138,7 @@ void VrmlNodeScript::eventIn(double timeStamp, std::string_view eventName, const
 void VrmlNodeScript::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const {
     VrmlNode::forEachChild(fn);
     for (std::size_t i = 0; i < declared_.size(); ++i)
-        if (declared_[i].access == VrmlNodeType::Access::Field && values_[i]) vrml::detail::forEachNodeIn(*values_[i], fn);
+        if (declared_[i].access == VrmlNodeType::Access::Field && values_[i]) vrml::detail::forEachNodeInPlace(*values_[i], fn);
 }
 
 void VrmlNodeScript::replaceChildren(const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace) {
