@@ -51,3 +51,14 @@ function(lumora_add_fuzzer name)
     set_tests_properties(${name}_replay PROPERTIES LABELS "cpp;fuzzreplay")
   endif()
 endfunction()
+
+# lumora_add_tarnview_bench(<name> <source>): a Google Benchmark program that loads tarnview.qlx
+# through the host runtime, run by `ctest -L bench`.
+function(lumora_add_tarnview_bench name source)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE qlxhost benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE LUMORA_DEFAULT_MODULE_DIR="${LUMORA_MODULE_DIR}")
+  add_dependencies(${name} tarnview)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS bench ENVIRONMENT "LUMORA_MODULE_DIR=${LUMORA_MODULE_DIR}")
+endfunction()

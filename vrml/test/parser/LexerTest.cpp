@@ -1,12 +1,12 @@
 // Lexer: tokens, numbers in every VRML97 spelling, strings, positions in messages, bad input.
 #include "../../src/parser/DocumentReader.h"
 #include "../../src/parser/Lexer.h"
+#include "../support/GzipText.h"
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using vrml::detail::Lexer;
 using vrml::detail::ParseError;
@@ -213,34 +213,19 @@ TEST(Utf8, ValidAndInvalidSequences)
         EXPECT_NE(findInvalidUtf8(bad.data(), bad.data() + bad.size()), nullptr);
 }
 
-std::string gzipOf(const std::string& text)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, text.size()) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
-
 TEST(Gzip, InflatesWholeAndConcatenatedMembers)
 {
     const std::string text = "#VRML V2.0 utf8\nShape { geometry Box {} }\n";
     std::string out, error;
-    ASSERT_TRUE(vrml::detail::inflateGzip(gzipOf(text), out, error)) << error;
+    ASSERT_TRUE(vrml::detail::inflateGzip(vrml::test::gzipText(text), out, error)) << error;
     EXPECT_EQ(out, text);
-    ASSERT_TRUE(vrml::detail::inflateGzip(gzipOf("ab") + gzipOf("cd"), out, error)) << error;
+    ASSERT_TRUE(vrml::detail::inflateGzip(vrml::test::gzipText("ab") + vrml::test::gzipText("cd"), out, error)) << error;
     EXPECT_EQ(out, "abcd");
 }
 
 TEST(Gzip, EveryTruncationIsAClearError)
 {
-    const std::string compressed = gzipOf(std::string(5000, 'v') + "#VRML tail");
+    const std::string compressed = vrml::test::gzipText(std::string(5000, 'v') + "#VRML tail");
     for (std::size_t cut = 0; cut < compressed.size(); ++cut) {
         std::string out, error;
         EXPECT_FALSE(vrml::detail::inflateGzip(compressed.substr(0, cut), out, error)) << cut;
@@ -253,7 +238,7 @@ TEST(Gzip, EveryTruncationIsAClearError)
 
 TEST(Gzip, DamagedDataAndBombsAreRefused)
 {
-    std::string compressed = gzipOf(std::string(100000, 'x'));
+    std::string compressed = vrml::test::gzipText(std::string(100000, 'x'));
     std::string out, error;
     EXPECT_FALSE(vrml::detail::inflateGzip(compressed, out, error, 1000));
     EXPECT_NE(error.find("more than 1000 bytes"), std::string::npos);
@@ -261,7 +246,7 @@ TEST(Gzip, DamagedDataAndBombsAreRefused)
     compressed[13] ^= 0x55;
     EXPECT_FALSE(vrml::detail::inflateGzip(compressed, out, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(vrml::detail::inflateGzip(gzipOf("ok") + "garbage", out, error));
+    EXPECT_FALSE(vrml::detail::inflateGzip(vrml::test::gzipText("ok") + "garbage", out, error));
 }
 
 TEST(DocumentReader, ReadsPlainAndCompressedFiles)
@@ -270,13 +255,13 @@ TEST(DocumentReader, ReadsPlainAndCompressedFiles)
     const std::string plain = ::testing::TempDir() + "/lexer_plain.wrl";
     const std::string packed = ::testing::TempDir() + "/lexer_packed.wrl.gz";
     std::ofstream(plain, std::ios::binary) << text;
-    std::ofstream(packed, std::ios::binary) << gzipOf(text);
+    std::ofstream(packed, std::ios::binary) << vrml::test::gzipText(text);
     std::string out, error;
     ASSERT_TRUE(vrml::detail::readDocument(plain, out, error)) << error;
     EXPECT_EQ(out, text);
     ASSERT_TRUE(vrml::detail::readDocument(packed, out, error)) << error;
     EXPECT_EQ(out, text);
-    std::ofstream(packed, std::ios::binary) << gzipOf(text).substr(0, 12);
+    std::ofstream(packed, std::ios::binary) << vrml::test::gzipText(text).substr(0, 12);
     EXPECT_FALSE(vrml::detail::readDocument(packed, out, error));
     EXPECT_NE(error.find("truncated"), std::string::npos) << error;
     EXPECT_NE(error.find("lexer_packed.wrl.gz"), std::string::npos) << error;

@@ -1,6 +1,7 @@
 // Parser: every field type's syntax, DEF/USE, PROTO/IS, EXTERNPROTO, ROUTE, Script declarations,
 // Inline, unknown node types, and the messages for bad text.
 #include "../support/CapturingSystem.h"
+#include "../support/GzipText.h"
 #include "../support/TempWorld.h"
 #include "vrml/VrmlMField.h"
 #include "vrml/VrmlNamespace.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
-#include <zlib.h>
 
 namespace {
 
@@ -408,16 +408,7 @@ DEF S Script {
 TEST(Parser, GzipWorldsLoadAndTruncatedOnesFail)
 {
     const std::string text = header("DEF Z Sphere { radius 2 }\n");
-    std::string packed(compressBound(text.size()) + 64, '\0');
-    z_stream zs{};
-    deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
-    zs.avail_out = static_cast<uInt>(packed.size());
-    deflate(&zs, Z_FINISH);
-    packed.resize(zs.total_out);
-    deflateEnd(&zs);
+    const std::string packed = vrml::test::gzipText(text);
 
     CapturingSystem messages;
     TempFolder folder;

@@ -1,6 +1,7 @@
 // Depth and size of worlds: one nesting limit for reading, storing and writing nodes; chains of any
 // length freed, copied and measured without recursion; a memory budget for each load.
 #include "../support/CapturingSystem.h"
+#include "../support/GzipText.h"
 #include "../support/TempWorld.h"
 #include "vrml/NodeDepth.h"
 #include "vrml/VrmlNamespace.h"
@@ -16,7 +17,6 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
 
@@ -238,21 +238,6 @@ std::string expandingWorld(int instances)
     return text;
 }
 
-std::string gzip(const std::string& text)
-{
-    std::string out(compressBound(text.size()) + 64, '\0');
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
-
 struct Budgeted {
     const char* name;
     std::size_t budget;
@@ -269,7 +254,7 @@ TEST_P(LoadMemoryBudget, StopsTheLoadWithAnErrorNamingTheFile)
     messages.setLoadMemoryLimit(c.budget);
     TempFolder folder;
     const std::string text = expandingWorld(20'000);   // 80 kB of text, 140,000 nodes
-    const std::string file = folder.write(c.gzipped ? "many.wrl.gz" : "many.wrl", c.gzipped ? gzip(text) : text);
+    const std::string file = folder.write(c.gzipped ? "many.wrl.gz" : "many.wrl", c.gzipped ? vrml::test::gzipText(text) : text);
     VrmlScene scene(file);
     if (*c.message == '\0') {
         EXPECT_NO_THROW(scene.open());
