@@ -5,6 +5,7 @@
 // Tests that start wxWidgets need an X display (the suite runs under xvfb-run); without DISPLAY
 // they are skipped, while the tests of a missing display run either way.
 #include "TarnviewTestSupport.h"
+#include "state/test/MainContextPump.h"
 
 #include <glib.h>
 #include <wx/app.h>
@@ -21,6 +22,9 @@ using tarnviewtest::Args;
 using tarnviewtest::makeStruct;
 using tarnviewtest::Raised;
 using tarnviewtest::TarnviewModule;
+
+using tarnview::test::pumpFor;
+using tarnview::test::pumpUntil;
 
 namespace {
 
@@ -45,26 +49,6 @@ public:
 private:
     std::optional<std::string> saved_;
 };
-
-template <class Done>
-bool pumpUntil(Done&& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void pumpFor(std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 qaArray* text(const char* s) { return qaCreateString(s); }
 qaArray* number(double v) { return qaCreateDoubleScalar(v); }

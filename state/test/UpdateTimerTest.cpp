@@ -1,5 +1,6 @@
 // The background pass timer: it fires only while the main context is pumped, re-arms after each
 // pass, stops cleanly (also from inside its pass) and never runs a pass inside another.
+#include "MainContextPump.h"
 #include "state/UpdateTimer.h"
 
 #include <glib.h>
@@ -11,29 +12,10 @@
 
 using tarnview::UpdateTimer;
 
+using tarnview::test::pumpFor;
+using tarnview::test::pumpUntil;
+
 namespace {
-
-// Pumps the default main context until done() holds or about two seconds passed.
-template <class Done>
-bool pumpUntil(Done&& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Pumps the default main context for a while, dispatching whatever becomes due.
-void pumpFor(std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 TEST(UpdateTimerTest, PassesRunOnlyWhileTheMainContextIsPumped) {
     UpdateTimer timer;
@@ -45,7 +27,7 @@ TEST(UpdateTimerTest, PassesRunOnlyWhileTheMainContextIsPumped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));  // due, but nobody pumps
     EXPECT_EQ(passes, 0);
 
-    ASSERT_TRUE(pumpUntil([&] { return passes >= 2; }));  // it re-arms after each pass
+    ASSERT_TRUE(pumpUntil([&] { return passes >= 2; }, std::chrono::seconds(2)));  // it re-arms after each pass
     EXPECT_TRUE(timer.armed());
     EXPECT_EQ(timer.passesRun(), static_cast<std::uint64_t>(passes));
 
@@ -63,7 +45,7 @@ TEST(UpdateTimerTest, APassThatStopsTheTimerIsTheLast) {
         ++passes;
         timer.stop();
     }));
-    ASSERT_TRUE(pumpUntil([&] { return passes == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return passes == 1; }, std::chrono::seconds(2)));
     EXPECT_FALSE(timer.armed());
     pumpFor(std::chrono::milliseconds(60));
     EXPECT_EQ(passes, 1);
@@ -84,7 +66,7 @@ TEST(UpdateTimerTest, APassNeverStartsInsideAnother) {
         --depth;
     };
     ASSERT_TRUE(timer.start(pass));
-    ASSERT_TRUE(pumpUntil([&] { return passes >= 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return passes >= 3; }, std::chrono::seconds(2)));
     EXPECT_EQ(deepest, 1);
     EXPECT_TRUE(timer.armed());
 }
@@ -94,7 +76,7 @@ TEST(UpdateTimerTest, RestartingKeepsOnePendingExpiry) {
     int first = 0, second = 0;
     ASSERT_TRUE(timer.start([&] { ++first; }));
     ASSERT_TRUE(timer.start([&] { ++second; }));
-    ASSERT_TRUE(pumpUntil([&] { return second >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return second >= 1; }, std::chrono::seconds(2)));
     EXPECT_EQ(first, 0);
 }
 
@@ -105,7 +87,7 @@ TEST(UpdateTimerTest, AFailingPassDoesNotStopTheTimer) {
         ++passes;
         throw std::runtime_error("pass failed");
     }));
-    ASSERT_TRUE(pumpUntil([&] { return passes >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return passes >= 2; }, std::chrono::seconds(2)));
     EXPECT_TRUE(timer.armed());
 }
 
