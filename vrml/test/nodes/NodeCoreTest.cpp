@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,47 @@ TEST(NodeCore, NewNodesStartAtTheirOwnCopyOfTheDefaults) {
     EXPECT_TRUE(fieldAs<VrmlSFVec3f>(*b, "translation").equals(VrmlSFVec3f(0, 0, 0)));
     EXPECT_TRUE(fieldAs<VrmlSFVec3f>(*a, "translation").equals(VrmlSFVec3f(1, 2, 3)));
     EXPECT_TRUE(a->nodeType().defaultValue("translation")->equals(VrmlSFVec3f(0, 0, 0)));
+}
+
+// Nodes share the type's initial values until one is changed: a change in place through the mutable
+// accessor (as host writes do) reaches that node only.
+TEST(NodeCore, ChangesInPlaceReachOnlyTheirNode) {
+    VrmlNodePtr a = make("Material"), b = make("Material");
+    ASSERT_TRUE(a && b);
+    VrmlField* colour = a->getField("diffuseColor");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_NE(colour, b->getField("diffuseColor"));
+    const float red[3] = {1, 0, 0};
+    ASSERT_TRUE(colour->setExtValue(7, 1, 3, red));
+    EXPECT_TRUE(std::as_const(*a).getField("diffuseColor")->equals(VrmlSFColor(1, 0, 0)));
+    EXPECT_TRUE(std::as_const(*b).getField("diffuseColor")->equals(VrmlSFColor(0.8f, 0.8f, 0.8f)));
+    EXPECT_TRUE(a->nodeType().defaultValue("diffuseColor")->equals(VrmlSFColor(0.8f, 0.8f, 0.8f)));
+}
+
+// Every change of a field value raises the node's revision, whichever way it came.
+TEST(NodeCore, RevisionFollowsEveryChange) {
+    auto scene = openWorld(R"(
+DEF T Transform { }
+DEF P PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0 10 0 0 ] }
+ROUTE P.value_changed TO T.set_translation
+)");
+    VrmlNode& t = nodeOf(*scene, "T");
+    std::uint32_t seen = t.revision();
+    const auto changed = [&] {
+        const bool up = t.revision() != seen;
+        seen = t.revision();
+        return up;
+    };
+    t.setField("scale", VrmlSFVec3f(2, 2, 2));
+    EXPECT_TRUE(changed()) << "setField";
+    t.eventIn(1.0, "set_rotation", VrmlSFRotation(0, 1, 0, 1));
+    EXPECT_TRUE(changed()) << "eventIn";
+    nodeOf(*scene, "P").eventIn(2.0, "set_fraction", VrmlSFFloat(0.5f));
+    EXPECT_TRUE(changed()) << "route";
+    EXPECT_TRUE(std::as_const(t).getField("translation")->equals(VrmlSFVec3f(5, 0, 0)));
+    t.setModified();
+    EXPECT_TRUE(changed()) << "setModified";
+    EXPECT_FALSE(changed());
 }
 
 TEST(NodeCore, LookupsFollowTheInterface) {
