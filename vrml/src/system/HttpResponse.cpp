@@ -79,10 +79,10 @@ std::optional<HttpResponse> parseHttpResponseHead(std::string_view bytes, std::s
     if (end == std::string_view::npos || end > maxHead) return std::nullopt;
     std::string_view head = bytes.substr(0, end);
 
+    // "HTTP/1.x SSS reason", from the very first byte (as httpHeadIsMalformed expects it).
+    if (!head.starts_with("HTTP/")) return std::nullopt;
     std::size_t eol = head.find('\n');
     std::string_view statusLine = trim(head.substr(0, eol));
-    // "HTTP/1.x SSS reason"
-    if (statusLine.substr(0, 5) != "HTTP/") return std::nullopt;
     std::size_t sp = statusLine.find(' ');
     if (sp == std::string_view::npos) return std::nullopt;
     std::string_view code = trim(statusLine.substr(sp + 1)).substr(0, 3);
