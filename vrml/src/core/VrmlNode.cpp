@@ -59,16 +59,16 @@ VrmlField* VrmlNode::ownValue(int index) {
 
 namespace {
 
-const std::string& emptyUrl() {
+const std::string& emptyText() {
     static const std::string empty;
     return empty;
 }
 
 }  // namespace
 
-const std::string& VrmlNode::relativeUrl() const { return relativeUrl_ ? *relativeUrl_ : emptyUrl(); }
+const std::string& VrmlNode::relativeUrl() const { return relativeUrl_ ? *relativeUrl_ : emptyText(); }
 
-const std::string& VrmlNode::name() const { return extras_ ? extras_->name : emptyUrl(); }
+const std::string& VrmlNode::name() const { return extras_ ? extras_->name : emptyText(); }
 
 const std::vector<VrmlNode::Route>& VrmlNode::routes() const {
     static const std::vector<Route> none;
