@@ -1,0 +1,33 @@
+// A real world of the shared corpus draws headless: shapes cover part of the picture.
+#include "RenderFixture.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CorpusRenderTest, KingsHeadDrawsItsShapes)
+{
+    const std::string file = sourceDir() + "/../shared/corpus/castle/vrml_2/kings_head.wrl";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    RenderedWorld world(160, 120, file);
+    const Picture picture = world.draw();
+    ASSERT_EQ(picture.width, 160);
+    const Rgb background = picture.at(0, 0);
+    int covered = 0, red = 0, blue = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb c = picture.at(x, y);
+            if (!near(c, background, 8)) ++covered;
+            if (c.r > 150 && c.g < 60 && c.b < 60) ++red;
+            if (c.b > 150 && c.r < 60 && c.g < 60) ++blue;
+        }
+    // The head (grey), its eyes (red) and its nose (blue) fill about a sixth of the picture.
+    EXPECT_GT(covered, picture.width * picture.height / 12);
+    EXPECT_LT(covered, picture.width * picture.height / 2);
+    EXPECT_GT(red, 10);
+    EXPECT_GT(blue, 50);
+}
+
+}  // namespace
