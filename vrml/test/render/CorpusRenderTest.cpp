@@ -31,3 +31,24 @@ TEST(CorpusRenderTest, KingsHeadDrawsItsShapes)
 }
 
 }  // namespace
+
+namespace {
+
+// What an Inline loaded is drawn where the Inline stands, once for each place it is used.
+TEST(InlineRenderTest, LoadedChildrenAreDrawnOnEveryPath)
+{
+    TempFolder folder;
+    folder.write("part.wrl", "#VRML V2.0 utf8\nShape { appearance Appearance { material Material {"
+                             " diffuseColor 0 0 0 emissiveColor 1 1 0 } } geometry Box { size 1 1 1 } }\n");
+    const std::string main = folder.write("main.wrl", "#VRML V2.0 utf8\n"
+                                                      "Transform { translation -3 0 0 children DEF P Inline { url \"part.wrl\" } }\n"
+                                                      "Transform { translation 3 0 0 children USE P }\n");
+    RenderedWorld world(64, 64, main);
+    const Picture picture = world.draw();
+    ASSERT_EQ(picture.width, 64);
+    EXPECT_TRUE(near(picture.at(9, 32), {255, 255, 0}, 2)) << picture.at(9, 32);
+    EXPECT_TRUE(near(picture.at(55, 32), {255, 255, 0}, 2)) << picture.at(55, 32);
+    EXPECT_TRUE(near(picture.at(32, 32), {0, 0, 0}, 0)) << picture.at(32, 32);
+}
+
+}  // namespace
