@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct ExpectedPixel {
@@ -16,6 +18,7 @@ struct PixelCase {
     const char* name;
     const char* world;
     std::vector<ExpectedPixel> pixels;
+    friend void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
@@ -81,6 +84,19 @@ std::vector<PixelCase> cases()
          "  color Color { color [ 1 0 0, 0 1 0 ] } colorPerVertex FALSE colorIndex [ 1 ]"
          "  coordIndex [ 0 1 2 3 -1 ] } }",
          {{32, 32, kGreen, 0}, {12, 12, kGreen, 0}}},
+        {"FaceSetNormalsPerFace",
+         "Shape { appearance Appearance { material Material { diffuseColor 1 1 1 } }\n"
+         "  geometry IndexedFaceSet { coord Coordinate { point [ -4 -2 0, -1 -2 0, -1 2 0, -4 2 0,"
+         "    1 -2 0, 4 -2 0, 4 2 0, 1 2 0 ] }\n"
+         "  normal Normal { vector [ 0 0 -1, 0 0 1 ] } normalPerVertex FALSE normalIndex [ 0 1 ]"
+         "  coordIndex [ 0 1 2 3 -1 4 5 6 7 -1 ] } }",
+         {{12, 32, kBlack, 0}, {52, 32, {255, 255, 255}, 2}}},
+        {"FaceSetNormalsPerVertex",
+         "Shape { appearance Appearance { material Material { diffuseColor 1 1 1 } }\n"
+         "  geometry IndexedFaceSet { coord Coordinate { point [ -3 -3 0, 3 -3 0, 3 3 0, -3 3 0 ] }\n"
+         "  normal Normal { vector [ 0 0 1, 0 0 -1 ] } normalIndex [ 1 1 0 0 -1 ]"
+         "  coordIndex [ 0 1 2 3 -1 ] } }",
+         {{32, 53, kBlack, 2}, {32, 11, {255, 255, 255}, 2}}},
         {"FaceSetClockwiseSolidIsCulled",
          "Shape { geometry IndexedFaceSet { ccw FALSE coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0 ] }"
          " coordIndex [ 0 1 2 -1 ] } }",
