@@ -87,7 +87,8 @@ HeadlessContext::~HeadlessContext()
         eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(egl_->display, egl_->context);
     }
-    eglTerminate(egl_->display);
+    // The display is not terminated: there is one per process, shared by every HeadlessContext (and
+    // anything else in the process using EGL), and terminating it would end their contexts too.
 }
 
 bool HeadlessContext::makeCurrent()
