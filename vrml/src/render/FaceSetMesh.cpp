@@ -111,7 +111,6 @@ Mesh faceSetMesh(const VrmlNode& ifs)
             for (const Corner* c : {&face[0], &face[k], &face[k + 1]})
                 mesh.addVertex(c->p, c->hasNormal ? c->n : faceNormal, c->c);
     }
-    mesh.dropNonFiniteTriangles();
     return mesh;
 }
 

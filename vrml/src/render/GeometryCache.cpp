@@ -1,11 +1,7 @@
 #include "GeometryCache.h"
 
-#include "FaceSetMesh.h"
 #include "FieldAccess.h"
-#include "PrimitiveMeshes.h"
-
-#include <functional>
-#include <string>
+#include "MeshBuilders.h"
 
 namespace vrml::render {
 namespace {
@@ -25,23 +21,6 @@ std::uint64_t stampOf(const VrmlNode& geometry)
         h = mix(h, part ? part->revision() : 0);
     }
     return h;
-}
-
-bool buildMesh(const VrmlNode& g, Mesh& out)
-{
-    const std::string& type = g.nodeType().getName();
-    if (type == "Box") out = boxMesh(vec3Field(g, "size", {2, 2, 2}));
-    else if (type == "Sphere") out = sphereMesh(floatField(g, "radius", 1));
-    else if (type == "Cone")
-        out = coneMesh(floatField(g, "bottomRadius", 1), floatField(g, "height", 2), boolField(g, "side", true),
-                       boolField(g, "bottom", true));
-    else if (type == "Cylinder")
-        out = cylinderMesh(floatField(g, "radius", 1), floatField(g, "height", 2), boolField(g, "side", true),
-                           boolField(g, "top", true), boolField(g, "bottom", true));
-    else if (type == "IndexedFaceSet") out = faceSetMesh(g);
-    else return false;
-    out.dropNonFiniteTriangles();
-    return true;
 }
 
 }  // namespace
@@ -88,13 +67,13 @@ const CompiledGeometry* GeometryCache::get(VrmlNode& geometry)
         if (entry.node.lock().get() != &geometry) entry.stamp = ~stamp;
         if (entry.stamp == stamp) return &entry.compiled;
     }
-    Mesh mesh;
-    if (!buildMesh(geometry, mesh)) return nullptr;
+    std::optional<Mesh> mesh = meshOf(geometry);
+    if (!mesh) return nullptr;
     ++builds_;
     Entry& entry = entries_[&geometry];
     entry.node = geometry.weak_from_this();
     entry.stamp = stamp;
-    upload(mesh, entry.compiled);
+    upload(*mesh, entry.compiled);
     return &entry.compiled;
 }
 
