@@ -17,6 +17,9 @@ namespace {
 
 // Deeper trees than this are not drawn below that depth: the walk recurses, and the stack is finite.
 constexpr int kMaxDepth = 2000;
+// Nodes visited in one frame at most: a node shared at every level of a deep tree lies on
+// exponentially many paths, and a frame has to end.
+constexpr std::size_t kMaxVisits = 2'000'000;
 
 Matrix4x4 perspective(float fovY, float aspect, float nearZ, float farZ)
 {
@@ -109,6 +112,7 @@ void SceneDrawer::draw(VrmlScene& scene, int width, int height)
 
     setupCamera(scene, width, height);
     lights_.clear();
+    visits_ = 0;
     if (scene.headlightOn()) lights_.push_back({{0, 0, -1}, {1, 1, 1}, 1.0f, 0.0f});
     if (VrmlNode* root = scene.getRoot()) visit(root, Matrix4x4(), 0);
     glUseProgram(0);
@@ -135,7 +139,7 @@ void SceneDrawer::visitChildren(const std::vector<VrmlNode*>& children, const Ma
 
 void SceneDrawer::visit(VrmlNode* node, const Matrix4x4& model, int depth)
 {
-    if (!node || depth > kMaxDepth) return;
+    if (!node || depth > kMaxDepth || ++visits_ > kMaxVisits) return;
     if (node->nodeType().getName() == "Shape") {
         drawShape(*node, model);
         return;

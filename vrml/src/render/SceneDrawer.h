@@ -39,6 +39,7 @@ private:
     GeometryCache& cache_;
     Matrix4x4 view_;
     std::vector<DirectionalLightState> lights_;
+    std::size_t visits_ = 0;   // nodes visited this frame, against kMaxVisits
 };
 
 }  // namespace vrml::render

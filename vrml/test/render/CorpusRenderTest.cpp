@@ -52,3 +52,22 @@ TEST(InlineRenderTest, LoadedChildrenAreDrawnOnEveryPath)
 }
 
 }  // namespace
+
+namespace {
+
+// Each level uses the one below twice: 2^40 paths down to the innermost group. The frame still
+// ends, with the box before them drawn.
+TEST(SharedSubtreeRenderTest, ExponentiallyManyPathsEndTheFrame)
+{
+    std::string world = "DEF L0 Group { }\n";
+    for (int level = 1; level <= 40; ++level)
+        world = "DEF L" + std::to_string(level) + " Group { children [\n" + world + " USE L" +
+                std::to_string(level - 1) + " ] }\n";
+    RenderedWorld rendered("Shape { appearance Appearance { material Material { diffuseColor 0 0 0"
+                           " emissiveColor 1 0 0 } } geometry Box { } }\n" + world);
+    const Picture picture = rendered.draw();
+    ASSERT_EQ(picture.width, 64);
+    EXPECT_TRUE(near(picture.at(32, 32), {255, 0, 0}, 2)) << picture.at(32, 32);
+}
+
+}  // namespace
