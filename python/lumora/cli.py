@@ -69,7 +69,7 @@ def _view(args):
 def _render(args):
     from .render import render_world
 
-    for line in render_world(args.world, args.out, args.size):
+    for line in render_world(args.world, args.out, args.size, viewpoint=args.viewpoint, time=args.time):
         print(line, file=sys.stderr)
     return 0
 
@@ -119,6 +119,8 @@ def parser():
     render.add_argument("out", help="the PNG file to write")
     render.add_argument("--size", type=_size, default=(640, 480), metavar="WxH",
                         help="picture size in pixels (default 640x480)")
+    render.add_argument("--viewpoint", metavar="NAME", help="draw from this viewpoint (DEF name or description)")
+    render.add_argument("--time", type=float, metavar="SECONDS", help="the world's time to draw it at")
     render.set_defaults(run=_render)
     return p
 

@@ -32,14 +32,19 @@ def render_program():
     return os.path.join(build, "bin", "lumora-render")
 
 
-def render_world(world, out, size=(640, 480)):
-    """Draws world from its bound viewpoint into the PNG file out, size pixels (width, height)."""
+def render_world(world, out, size=(640, 480), viewpoint=None, time=None):
+    """Draws world into the PNG file out, size pixels (width, height): from the viewpoint of that DEF
+    name or description when given (else the bound one), at world time ``time`` when given."""
     program = render_program()
     if not os.path.isfile(program):
         raise HostError("lumora:render", f"the renderer program is not built: {program}")
     width, height = size
-    result = subprocess.run([program, os.fspath(world), os.fspath(out), str(width), str(height)],
-                            capture_output=True, text=True)
+    command = [program, os.fspath(world), os.fspath(out), "--size", str(width), str(height)]
+    if viewpoint is not None:
+        command += ["--viewpoint", viewpoint]
+    if time is not None:
+        command += ["--time", repr(float(time))]
+    result = subprocess.run(command, capture_output=True, text=True)
     if result.returncode != 0:
         message = result.stderr.strip().splitlines()
         raise HostError("lumora:render", message[-1] if message else f"the renderer failed ({result.returncode})")

@@ -82,3 +82,43 @@ def test_missing_world_is_one_line_of_error(tmp_path):
     assert result.stderr.startswith("lumora render: ")
     assert len(result.stderr.strip().splitlines()) == 1
     assert not (tmp_path / "x.png").exists()
+
+
+ANIMATED = """#VRML V2.0 utf8
+Viewpoint { position 0 0 10 description "Front" }
+DEF Side Viewpoint { position 0 0 10 orientation 0 1 0 1.5708 }
+DEF Clock TimeSensor { cycleInterval 10 startTime 1 }
+DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 20 0 0 ] }
+DEF T Transform { children Shape { appearance Appearance { material Material { diffuseColor 0 0 0
+  emissiveColor 1 0 0 } } geometry Box { } } }
+Transform { translation -10 0 10 children Shape { appearance Appearance { material Material {
+  diffuseColor 0 0 0 emissiveColor 0 1 0 } } geometry Box { } } }
+ROUTE Clock.fraction_changed TO Mover.set_fraction
+ROUTE Mover.value_changed TO T.set_translation
+"""
+
+
+@pytest.mark.parametrize("options, centre", [
+    ([], (255, 0, 0)),
+    (["--viewpoint", "Front"], (255, 0, 0)),
+    (["--viewpoint", "Side"], (0, 255, 0)),
+    (["--time", "0.5"], (255, 0, 0)),    # before the clock starts
+    (["--time", "6"], (0, 0, 0)),        # half way: the red box went to x = 10
+])
+def test_viewpoint_and_time_options(tmp_path, options, centre):
+    world = tmp_path / "two.wrl"
+    world.write_text(ANIMATED)
+    out = tmp_path / "two.png"
+    result = lumora_render(str(world), str(out), "--size", "32x32", *options)
+    assert result.returncode == 0, result.stderr
+    _, _, rows = read_png(out)
+    assert pixel(rows, 16, 16) == centre
+
+
+def test_unknown_viewpoint_is_an_error(tmp_path):
+    world = tmp_path / "two.wrl"
+    world.write_text(ANIMATED)
+    result = lumora_render(str(world), str(tmp_path / "x.png"), "--viewpoint", "Nowhere")
+    assert result.returncode == 1
+    assert "Nowhere" in result.stderr
+    assert not (tmp_path / "x.png").exists()
