@@ -9,6 +9,7 @@
 #include "vrml/VrmlNodeViewpoint.h"
 #include "vrml/VrmlScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -113,8 +114,10 @@ void SceneDrawer::draw(VrmlScene& scene, int width, int height)
     setupCamera(scene, width, height);
     lights_.clear();
     visits_ = 0;
+    transparent_.clear();
     if (scene.headlightOn()) lights_.push_back({{0, 0, -1}, {1, 1, 1}, 1.0f, 0.0f});
     if (VrmlNode* root = scene.getRoot()) visit(root, Matrix4x4(), 0);
+    drawDeferred();
     glUseProgram(0);
     glBindVertexArray(0);
     cache_.dropExpired();
@@ -141,7 +144,7 @@ void SceneDrawer::visit(VrmlNode* node, const Matrix4x4& model, int depth)
 {
     if (!node || depth > kMaxDepth || ++visits_ > kMaxVisits) return;
     if (node->nodeType().getName() == "Shape") {
-        drawShape(*node, model);
+        drawShape(*node, model, true);
         return;
     }
     if (VrmlNodeTransform* transform = node->toTransform()) {
@@ -152,7 +155,21 @@ void SceneDrawer::visit(VrmlNode* node, const Matrix4x4& model, int depth)
     if (!children.empty()) visitChildren(children, model, depth);
 }
 
-void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model)
+void SceneDrawer::drawDeferred()
+{
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Deferred& a, const Deferred& b) { return a.eyeZ < b.eyeZ; });   // farthest first
+    glDepthMask(GL_FALSE);   // transparent surfaces do not hide what is drawn after them
+    for (Deferred& d : transparent_) {
+        lights_.swap(d.lights);
+        drawShape(*d.shape, d.model, false);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    lights_.clear();
+}
+
+void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferTransparent)
 {
     VrmlNode* geometry = nodeField(shape, "geometry");
     if (!geometry) return;
@@ -182,6 +199,13 @@ void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model)
         ambientIntensity = floatField(*material, "ambientIntensity", ambientIntensity);
         shininess = floatField(*material, "shininess", shininess);
         transparency = floatField(*material, "transparency", transparency);
+    }
+    if (deferTransparent && transparency > 0) {
+        const float origin[3] = {0, 0, 0};
+        float eye[3];
+        modelView.transformPoint(origin, eye);
+        transparent_.push_back({&shape, model, lights_, eye[2]});
+        return;
     }
     glUniform3fv(at.diffuse, 1, diffuse.data());
     glUniform3fv(at.emissive, 1, emissive.data());

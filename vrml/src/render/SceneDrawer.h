@@ -32,7 +32,10 @@ public:
 private:
     void visit(VrmlNode* node, const Matrix4x4& model, int depth);
     void visitChildren(const std::vector<VrmlNode*>& children, const Matrix4x4& model, int depth);
-    void drawShape(VrmlNode& shape, const Matrix4x4& model);
+    // Draws a Shape now, or, when it is transparent (and deferTransparent), keeps it for after
+    // the opaque ones.
+    void drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferTransparent);
+    void drawDeferred();
     void setupCamera(VrmlScene& scene, int width, int height);
 
     const ShaderProgram& program_;
@@ -40,6 +43,14 @@ private:
     Matrix4x4 view_;
     std::vector<DirectionalLightState> lights_;
     std::size_t visits_ = 0;   // nodes visited this frame, against kMaxVisits
+    // Transparent shapes wait until every opaque one is drawn, then go back to front.
+    struct Deferred {
+        VrmlNode* shape;
+        Matrix4x4 model;
+        std::vector<DirectionalLightState> lights;
+        float eyeZ;
+    };
+    std::vector<Deferred> transparent_;
 };
 
 }  // namespace vrml::render

@@ -97,6 +97,19 @@ std::vector<PixelCase> cases()
          "  normal Normal { vector [ 0 0 1, 0 0 -1 ] } normalIndex [ 1 1 0 0 -1 ]"
          "  coordIndex [ 0 1 2 3 -1 ] } }",
          {{32, 53, kBlack, 2}, {32, 11, {255, 255, 255}, 2}}},
+        {"TransparentShapeBlendsOverWhatLiesBehind",
+         "Transform { translation 0 0 1 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 1 0 0 transparency 0.5 } } geometry Box { } } }\n"
+         "Transform { translation 0 0 -1 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 0 1 } } geometry Box { size 4 4 0.1 } } }",
+         {{32, 32, {128, 0, 128}, 3}, {32, 20, kBlue, 2}}},
+        {"TransparentShapesBackToFront",
+         "Background { skyColor 1 1 1 }\n"
+         "Transform { translation 0 0 2 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 1 0 0 transparency 0.5 } } geometry Box { size 1 1 0.1 } } }\n"
+         "Transform { translation 0 0 -2 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 1 0 transparency 0.5 } } geometry Box { size 6 6 0.1 } } }",
+         {{32, 32, {191, 128, 64}, 3}, {32, 16, {128, 255, 128}, 3}}},
         {"FaceSetClockwiseSolidIsCulled",
          "Shape { geometry IndexedFaceSet { ccw FALSE coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0 ] }"
          " coordIndex [ 0 1 2 -1 ] } }",
