@@ -1,4 +1,4 @@
-"""The command line: ``python3 -m lumora info|convert|shell|view ...``.
+"""The command line: ``python3 -m lumora info|convert|shell|view|render ...``.
 
 Failures print one line, ``lumora <command>: <message> [<identifier>]``, and exit with status 1.
 """
@@ -66,6 +66,23 @@ def _view(args):
     return 0
 
 
+def _render(args):
+    from .render import render_world
+
+    for line in render_world(args.world, args.out, args.size, viewpoint=args.viewpoint, time=args.time):
+        print(line, file=sys.stderr)
+    return 0
+
+
+def _size(text):
+    from .render import parse_size
+
+    try:
+        return parse_size(text)
+    except ValueError as error:
+        raise argparse.ArgumentTypeError(str(error)) from None
+
+
 def parser():
     p = argparse.ArgumentParser(prog="python3 -m lumora", description="Lumora's host front end.")
     commands = p.add_subparsers(dest="command", required=True, metavar="COMMAND")
@@ -96,6 +113,15 @@ def parser():
                       metavar=("X", "Y", "WIDTH", "HEIGHT"), help="window position and size")
     view.add_argument("--compact", action="store_true", help="a compact viewer (no menus, toolbar or status bar)")
     view.set_defaults(run=_view)
+
+    render = commands.add_parser("render", help="draw a world headless (no display needed) into a PNG file")
+    render.add_argument("world", help="a VRML97 file")
+    render.add_argument("out", help="the PNG file to write")
+    render.add_argument("--size", type=_size, default=(640, 480), metavar="WxH",
+                        help="picture size in pixels (default 640x480)")
+    render.add_argument("--viewpoint", metavar="NAME", help="draw from this viewpoint (DEF name or description)")
+    render.add_argument("--time", type=float, metavar="SECONDS", help="the world's time to draw it at")
+    render.set_defaults(run=_render)
     return p
 
 

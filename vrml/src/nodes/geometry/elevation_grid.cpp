@@ -1,5 +1,6 @@
 // ElevationGrid: a height field over a regular grid in the XZ plane.
 #include "Geometry.h"
+#include "SettableGeometry.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {
@@ -22,7 +23,7 @@ VrmlNodeTypePtr elevationGridType() {
         {Field,         SFFLOAT,  "xSpacing", "1.0"},
         {Field,         SFINT32,  "zDimension", "0"},
         {Field,         SFFLOAT,  "zSpacing", "1.0"},
-    }, factoryOf<VrmlNode>());
+    }, factoryOf<SettableGeometry>());
 }
 
 }  // namespace vrml::detail

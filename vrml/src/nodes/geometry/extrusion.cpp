@@ -1,5 +1,6 @@
 // Extrusion: a 2-D cross-section swept along a 3-D spine.
 #include "Geometry.h"
+#include "SettableGeometry.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {
@@ -22,7 +23,7 @@ VrmlNodeTypePtr extrusionType() {
         {Field,    MFVEC2F,     "scale", "1 1"},
         {Field,    SFBOOL,      "solid", "TRUE"},
         {Field,    MFVEC3F,     "spine", "[ 0 0 0, 0 1 0 ]"},
-    }, factoryOf<VrmlNode>());
+    }, factoryOf<SettableGeometry>());
 }
 
 }  // namespace vrml::detail

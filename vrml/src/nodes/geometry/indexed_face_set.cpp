@@ -1,5 +1,6 @@
 // IndexedFaceSet: polygonal faces over indexed coordinates.
 #include "Geometry.h"
+#include "SettableGeometry.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {
@@ -26,7 +27,7 @@ VrmlNodeTypePtr indexedFaceSetType() {
         {Field,         SFBOOL,   "normalPerVertex", "TRUE"},
         {Field,         SFBOOL,   "solid", "TRUE"},
         {Field,         MFINT32,  "texCoordIndex", "[]"},
-    }, factoryOf<VrmlNode>());
+    }, factoryOf<SettableGeometry>());
 }
 
 }  // namespace vrml::detail

@@ -1,5 +1,6 @@
 // IndexedLineSet: polylines over indexed coordinates.
 #include "Geometry.h"
+#include "SettableGeometry.h"
 #include "../../core/InterfaceTable.h"
 
 namespace vrml::detail {
@@ -15,7 +16,7 @@ VrmlNodeTypePtr indexedLineSetType() {
         {Field,         MFINT32,  "colorIndex", "[]"},
         {Field,         SFBOOL,   "colorPerVertex", "TRUE"},
         {Field,         MFINT32,  "coordIndex", "[]"},
-    }, factoryOf<VrmlNode>());
+    }, factoryOf<SettableGeometry>());
 }
 
 }  // namespace vrml::detail

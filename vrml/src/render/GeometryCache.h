@@ -1,0 +1,54 @@
+// GeometryCache: each geometry node's triangles compiled once into a vertex buffer and rebuilt only
+// when the node, or a node it takes its data from (Coordinate, Color, Normal), changed revision.
+#pragma once
+
+#include "Mesh.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+class VrmlNode;
+
+namespace vrml::render {
+
+struct CompiledGeometry {
+    GLuint vertexArray = 0;
+    GLuint buffer = 0;
+    GLsizei vertexCount = 0;
+    bool hasColors = false;
+    bool solid = true;
+};
+
+class GeometryCache {
+public:
+    GeometryCache() = default;
+    ~GeometryCache();   // releases the buffers: the context they were made in must be current
+    GeometryCache(const GeometryCache&) = delete;
+    GeometryCache& operator=(const GeometryCache&) = delete;
+
+    // The compiled form of a geometry node (Box, Sphere, Cone, Cylinder, IndexedFaceSet), built or
+    // rebuilt as needed; nullptr for a node type that is not drawn.
+    const CompiledGeometry* get(VrmlNode& geometry);
+    // Frees the buffers of nodes that are gone.
+    void dropExpired();
+
+    // How often a mesh was built (tests see through it that unchanged nodes are not rebuilt).
+    std::size_t builds() const { return builds_; }
+
+private:
+    struct Entry {
+        std::weak_ptr<VrmlNode> node;
+        std::uint64_t stamp = 0;
+        CompiledGeometry compiled;
+    };
+    static void release(CompiledGeometry& g);
+    static void upload(const Mesh& mesh, CompiledGeometry& g);
+
+    std::unordered_map<const VrmlNode*, Entry> entries_;
+    std::size_t builds_ = 0;
+};
+
+}  // namespace vrml::render

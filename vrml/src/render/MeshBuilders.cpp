@@ -1,0 +1,47 @@
+#include "MeshBuilders.h"
+
+#include "FaceSetMesh.h"
+#include "FieldAccess.h"
+#include "PrimitiveMeshes.h"
+
+#include <string_view>
+
+namespace vrml::render {
+namespace {
+
+struct MeshBuilder {
+    std::string_view type;
+    Mesh (*build)(const VrmlNode& node);
+};
+
+constexpr MeshBuilder kBuilders[] = {
+    {"Box", [](const VrmlNode& g) { return boxMesh(vec3Field(g, "size", {2, 2, 2})); }},
+    {"Sphere", [](const VrmlNode& g) { return sphereMesh(floatField(g, "radius", 1)); }},
+    {"Cone",
+     [](const VrmlNode& g) {
+         return coneMesh(floatField(g, "bottomRadius", 1), floatField(g, "height", 2), boolField(g, "side", true),
+                         boolField(g, "bottom", true));
+     }},
+    {"Cylinder",
+     [](const VrmlNode& g) {
+         return cylinderMesh(floatField(g, "radius", 1), floatField(g, "height", 2), boolField(g, "side", true),
+                             boolField(g, "top", true), boolField(g, "bottom", true));
+     }},
+    {"IndexedFaceSet", [](const VrmlNode& g) { return faceSetMesh(g); }},
+};
+
+}  // namespace
+
+std::optional<Mesh> meshOf(const VrmlNode& geometry)
+{
+    const std::string& type = geometry.nodeType().getName();
+    for (const MeshBuilder& builder : kBuilders)
+        if (builder.type == type) {
+            Mesh mesh = builder.build(geometry);
+            mesh.dropNonFiniteTriangles();
+            return mesh;
+        }
+    return std::nullopt;
+}
+
+}  // namespace vrml::render

@@ -1,0 +1,35 @@
+#include "vrml/ViewerOpenGL.h"
+
+#include "GeometryCache.h"
+#include "SceneDrawer.h"
+#include "ShaderProgram.h"
+
+#include "vrml/VrmlScene.h"
+
+ViewerOpenGL::ViewerOpenGL(VrmlScene* scene) : Viewer(scene) {}
+
+ViewerOpenGL::~ViewerOpenGL() = default;
+
+std::size_t ViewerOpenGL::geometryBuilds() const { return cache_ ? cache_->builds() : 0; }
+
+bool ViewerOpenGL::draw(int width, int height)
+{
+    if (width <= 0 || height <= 0) return false;
+    if (!program_) {
+        program_ = std::make_unique<vrml::render::ShaderProgram>();
+        cache_ = std::make_unique<vrml::render::GeometryCache>();
+    }
+    if (!program_->valid()) {
+        error_ = program_->error();
+        return false;
+    }
+    if (VrmlScene* s = scene()) {
+        vrml::render::SceneDrawer(*program_, *cache_).draw(*s, width, height);
+    } else {
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    redrawNeeded_ = false;
+    return true;
+}

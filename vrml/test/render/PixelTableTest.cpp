@@ -1,0 +1,152 @@
+// Small worlds drawn at 64×64 from the default viewpoint (0 0 10, 45°): at the distance of the
+// origin, one unit spans about 7.7 pixels, so x = 3 lies near pixel column 55.
+#include "RenderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct ExpectedPixel {
+    int x, y;
+    Rgb color;
+    int tolerance;
+};
+
+struct PixelCase {
+    const char* name;
+    const char* world;
+    std::vector<ExpectedPixel> pixels;
+    friend void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
+
+const char* const kRedBox = "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } }"
+                            " geometry Box { } }";
+
+std::vector<PixelCase> cases()
+{
+    return {
+        {"EmissiveBoxOnBackground",
+         "Background { skyColor 0 0 1 }\n"
+         "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } } geometry Box { } }",
+         {{32, 32, kRed, 2}, {1, 1, kBlue, 2}, {62, 62, kBlue, 2}}},
+        {"HeadlightLightsDiffuseFace",
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } } geometry Box { } }",
+         {{32, 32, kRed, 3}, {2, 2, kBlack, 0}}},
+        {"NoMaterialIsUnlitWhite", "Shape { geometry Sphere { } }", {{32, 32, {255, 255, 255}, 0}}},
+        {"EmissiveAddsToDiffuse",
+         "NavigationInfo { headlight FALSE }\n"
+         "Shape { appearance Appearance { material Material { diffuseColor 1 1 1 emissiveColor 0 0.5 0 } }"
+         " geometry Box { } }",
+         {{32, 32, {0, 128, 0}, 2}}},
+        {"TransformMovesShapeOffCentre",
+         "Transform { translation 3 0 0 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 1 0 } } geometry Box { size 1 1 1 } } }",
+         {{55, 32, kGreen, 2}, {32, 32, kBlack, 0}, {9, 32, kBlack, 0}}},
+        {"UsedTwiceIsDrawnTwice",
+         "Transform { translation -3 0 0 children DEF S Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 1 0 } } geometry Box { size 1 1 1 } } }\n"
+         "Transform { translation 3 0 0 children USE S }",
+         {{9, 32, kGreen, 2}, {55, 32, kGreen, 2}, {32, 32, kBlack, 0}}},
+        {"SwitchDrawsOnlyItsChoice",
+         "Switch { whichChoice 1 choice [\n"
+         "  Transform { translation -3 0 0 children Shape { appearance Appearance { material Material {"
+         "    emissiveColor 1 0 0 diffuseColor 0 0 0 } } geometry Box { size 1 1 1 } } }\n"
+         "  Transform { translation 3 0 0 children Shape { appearance Appearance { material Material {"
+         "    emissiveColor 0 1 0 diffuseColor 0 0 0 } } geometry Box { size 1 1 1 } } } ] }",
+         {{55, 32, kGreen, 2}, {9, 32, kBlack, 0}}},
+        {"ProtoInstanceDrawsItsFirstBodyNode",
+         "PROTO Marker [ field SFColor c 1 0 0 ] {\n"
+         "  Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor IS c } }"
+         "    geometry Box { } }\n"
+         "  Shape { appearance Appearance { material Material { emissiveColor 0 1 0 } } geometry Sphere { radius 4 } } }\n"
+         "Marker { c 0 0 1 }",
+         {{32, 32, kBlue, 2}, {32, 8, kBlack, 0}}},
+        {"BoundViewpointPlacesTheCamera",
+         "Viewpoint { position 3 0 10 }\n"
+         "Transform { translation 3 0 0 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 1 0 0 } } geometry Box { size 1 1 1 } } }",
+         {{32, 32, kRed, 2}, {9, 32, kBlack, 0}}},
+        {"ViewpointInsideATransform",
+         "Transform { rotation 0 1 0 1.5708 children Viewpoint { } }\n"
+         "Transform { translation -3 0 0 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 0 1 } } geometry Box { } } }",
+         {{32, 32, kBlue, 2}, {2, 2, kBlack, 0}}},
+        {"FaceSetVertexColours",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0 ] }\n"
+         "  color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] } coordIndex [ 0 1 2 -1 ] } }",
+         {{11, 53, {230, 15, 10}, 40}, {53, 53, {15, 230, 10}, 40}, {32, 12, {10, 15, 230}, 40}, {2, 2, kBlack, 0}}},
+        {"FaceSetColourPerFace",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ -3 -3 0, 3 -3 0, 3 3 0, -3 3 0 ] }\n"
+         "  color Color { color [ 1 0 0, 0 1 0 ] } colorPerVertex FALSE colorIndex [ 1 ]"
+         "  coordIndex [ 0 1 2 3 -1 ] } }",
+         {{32, 32, kGreen, 0}, {12, 12, kGreen, 0}}},
+        {"FaceSetNormalsPerFace",
+         "Shape { appearance Appearance { material Material { diffuseColor 1 1 1 } }\n"
+         "  geometry IndexedFaceSet { coord Coordinate { point [ -4 -2 0, -1 -2 0, -1 2 0, -4 2 0,"
+         "    1 -2 0, 4 -2 0, 4 2 0, 1 2 0 ] }\n"
+         "  normal Normal { vector [ 0 0 -1, 0 0 1 ] } normalPerVertex FALSE normalIndex [ 0 1 ]"
+         "  coordIndex [ 0 1 2 3 -1 4 5 6 7 -1 ] } }",
+         {{12, 32, kBlack, 0}, {52, 32, {255, 255, 255}, 2}}},
+        {"FaceSetNormalsPerVertex",
+         "Shape { appearance Appearance { material Material { diffuseColor 1 1 1 } }\n"
+         "  geometry IndexedFaceSet { coord Coordinate { point [ -3 -3 0, 3 -3 0, 3 3 0, -3 3 0 ] }\n"
+         "  normal Normal { vector [ 0 0 1, 0 0 -1 ] } normalIndex [ 1 1 0 0 -1 ]"
+         "  coordIndex [ 0 1 2 3 -1 ] } }",
+         {{32, 53, kBlack, 2}, {32, 11, {255, 255, 255}, 2}}},
+        {"TransparentShapeBlendsOverWhatLiesBehind",
+         "Transform { translation 0 0 1 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 1 0 0 transparency 0.5 } } geometry Box { } } }\n"
+         "Transform { translation 0 0 -1 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 0 1 } } geometry Box { size 4 4 0.1 } } }",
+         {{32, 32, {128, 0, 128}, 3}, {32, 20, kBlue, 2}}},
+        {"TransparentShapesBackToFront",
+         "Background { skyColor 1 1 1 }\n"
+         "Transform { translation 0 0 2 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 1 0 0 transparency 0.5 } } geometry Box { size 1 1 0.1 } } }\n"
+         "Transform { translation 0 0 -2 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 1 0 transparency 0.5 } } geometry Box { size 6 6 0.1 } } }",
+         {{32, 32, {191, 128, 64}, 3}, {32, 16, {128, 255, 128}, 3}}},
+        {"FaceSetClockwiseSolidIsCulled",
+         "Shape { geometry IndexedFaceSet { ccw FALSE coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0 ] }"
+         " coordIndex [ 0 1 2 -1 ] } }",
+         {{32, 40, kBlack, 0}}},
+        {"FaceSetNotSolidShowsItsBack",
+         "Shape { geometry IndexedFaceSet { ccw FALSE solid FALSE coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0 ] }"
+         " coordIndex [ 0 1 2 -1 ] } }",
+         {{32, 40, {255, 255, 255}, 0}}},
+        {"DegenerateGeometryDrawsWhatIsLeft",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0, 1 1 1 ] }\n"
+         "  coordIndex [ 0 1 2 -1, 0 1 99 -1, 5 -1, 0 0 0 -1, -7 2 1 -1, 3 ] } }\n"
+         "Shape { geometry IndexedFaceSet { } }\n"
+         "Shape { geometry IndexedFaceSet { coord Coordinate { } coordIndex [ 0 1 2 ] } }\n"
+         "Shape { geometry Box { size 0 0 0 } }\n"
+         "Shape { geometry Sphere { radius 0 } }\n"
+         "Shape { geometry Cone { height 0 bottomRadius 0 } }\n"
+         "Shape { }\n"
+         "Transform { scale 0 0 0 children Shape { geometry Cylinder { } } }",
+         {{32, 40, {255, 255, 255}, 0}, {2, 2, kBlack, 0}}},
+    };
+}
+
+class PixelTableTest : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelTableTest, PixelsAsExpected)
+{
+    RenderedWorld world(GetParam().world);
+    const Picture picture = world.draw();
+    ASSERT_EQ(picture.width, 64);
+    for (const ExpectedPixel& expected : GetParam().pixels) {
+        const Rgb seen = picture.at(expected.x, expected.y);
+        EXPECT_TRUE(near(seen, expected.color, expected.tolerance))
+            << "pixel " << expected.x << "," << expected.y << " is " << seen << ", expected " << expected.color;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, PixelTableTest, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
