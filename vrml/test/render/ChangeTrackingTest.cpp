@@ -4,6 +4,10 @@
 #include "vrml/fields.h"
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -38,46 +42,54 @@ TEST(ChangeTrackingTest, WrittenSizeRebuildsTheBox)
     EXPECT_EQ(world.viewer().geometryBuilds(), builds + 1);
 }
 
-TEST(ChangeTrackingTest, SetTranslationMovesTheShape)
+// An event on a node of the world; the picture before and after it, each at one place.
+struct EventCase {
+    const char* name;
+    const char* world;
+    const char* node;
+    const char* event;
+    std::function<std::unique_ptr<VrmlField>()> value;
+    int x, y;                             // where the picture changes
+    Rgb before;
+    int beforeTolerance;
+    Rgb after;                            // drawn exactly
+    int afterX = -1, afterY = -1;         // a second place that must show `before` afterwards
+};
+
+class EventChangesThePicture : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(EventChangesThePicture, OnTheNextFrame)
 {
-    RenderedWorld world(kWorld);
-    Picture before = world.draw();
-    ASSERT_EQ(before.width, 64);
-    EXPECT_TRUE(near(before.at(32, 32), {255, 0, 0}, 2));
-    world.scene().findNode("T")->eventIn(1.0, "set_translation", VrmlSFVec3f(std::array<float, 3>{3, 0, 0}));
+    const EventCase& c = GetParam();
+    RenderedWorld world(c.world);
+    Picture first = world.draw();
+    ASSERT_EQ(first.width, 64);
+    EXPECT_TRUE(near(first.at(c.x, c.y), c.before, c.beforeTolerance)) << first.at(c.x, c.y);
+    world.scene().findNode(c.node)->eventIn(1.0, c.event, *c.value());
     world.scene().update();
     Picture after = world.draw();
-    EXPECT_TRUE(near(after.at(32, 32), {0, 0, 0}, 0)) << after.at(32, 32);
-    EXPECT_TRUE(near(after.at(55, 32), {255, 0, 0}, 2)) << after.at(55, 32);
+    EXPECT_TRUE(near(after.at(c.x, c.y), c.after, 0)) << after.at(c.x, c.y);
+    if (c.afterX >= 0)
+        EXPECT_TRUE(near(after.at(c.afterX, c.afterY), c.before, c.beforeTolerance)) << after.at(c.afterX, c.afterY);
 }
 
-TEST(ChangeTrackingTest, SetCoordIndexRebuildsTheFaceSet)
-{
-    RenderedWorld world("Shape { geometry DEF F IndexedFaceSet { coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0,"
-                        " 0 -20 0 ] } coordIndex [ 0 1 2 -1 ] } }");
-    Picture before = world.draw();
-    ASSERT_EQ(before.width, 64);
-    EXPECT_TRUE(near(before.at(32, 40), {255, 255, 255}, 0));
-    world.scene().findNode("F")->eventIn(1.0, "set_coordIndex", VrmlMFInt32({1, 0, 3, -1}));
-    world.scene().update();
-    Picture after = world.draw();
-    EXPECT_TRUE(near(after.at(32, 40), {0, 0, 0}, 0)) << after.at(32, 40);
-    EXPECT_TRUE(near(after.at(32, 60), {255, 255, 255}, 0)) << after.at(32, 60);
-}
-
-TEST(ChangeTrackingTest, ChangedCoordinatesRebuildTheFaceSet)
-{
-    RenderedWorld world("Shape { geometry IndexedFaceSet { coord DEF C Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0 ] }"
-                        " coordIndex [ 0 1 2 -1 ] } }");
-    Picture before = world.draw();
-    ASSERT_EQ(before.width, 64);
-    EXPECT_TRUE(near(before.at(32, 40), {255, 255, 255}, 0));
+INSTANTIATE_TEST_SUITE_P(ChangeTrackingTest, EventChangesThePicture, ::testing::Values(
+    EventCase{"SetTranslationMovesTheShape", kWorld, "T", "set_translation",
+              [] { return std::make_unique<VrmlSFVec3f>(std::array<float, 3>{3, 0, 0}); },
+              32, 32, {255, 0, 0}, 2, {0, 0, 0}, 55, 32},
+    EventCase{"SetCoordIndexRebuildsTheFaceSet",
+              "Shape { geometry DEF F IndexedFaceSet { coord Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0,"
+              " 0 -20 0 ] } coordIndex [ 0 1 2 -1 ] } }",
+              "F", "set_coordIndex", [] { return std::make_unique<VrmlMFInt32>(std::vector<int>{1, 0, 3, -1}); },
+              32, 40, {255, 255, 255}, 0, {0, 0, 0}, 32, 60},
     // Moved far up: the old place is empty now.
-    world.scene().findNode("C")->eventIn(1.0, "set_point", VrmlMFVec3f({-3, 10, 0, 3, 10, 0, 0, 16, 0}));
-    world.scene().update();
-    Picture after = world.draw();
-    EXPECT_TRUE(near(after.at(32, 40), {0, 0, 0}, 0)) << after.at(32, 40);
-}
+    EventCase{"ChangedCoordinatesRebuildTheFaceSet",
+              "Shape { geometry IndexedFaceSet { coord DEF C Coordinate { point [ -3 -3 0, 3 -3 0, 0 3 0 ] }"
+              " coordIndex [ 0 1 2 -1 ] } }",
+              "C", "set_point",
+              [] { return std::make_unique<VrmlMFVec3f>(std::vector<float>{-3, 10, 0, 3, 10, 0, 0, 16, 0}); },
+              32, 40, {255, 255, 255}, 0, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 TEST(ChangeTrackingTest, NonFiniteCoordinatesAreSkipped)
 {
