@@ -46,13 +46,20 @@ void GeometryCache::upload(const Mesh& mesh, CompiledGeometry& g)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(float)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
     constexpr GLsizei stride = Mesh::kFloatsPerVertex * sizeof(float);
-    for (GLuint attribute = 0; attribute < 3; ++attribute) {
+    // position, normal, colour, texture coordinate
+    constexpr GLint sizes[] = {3, 3, 3, 2};
+    std::uintptr_t offset = 0;
+    for (GLuint attribute = 0; attribute < 4; ++attribute) {
         glEnableVertexAttribArray(attribute);
-        glVertexAttribPointer(attribute, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(attribute * 3 * sizeof(float))));
+        glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+        offset += static_cast<std::uintptr_t>(sizes[attribute]) * sizeof(float);
     }
     glBindVertexArray(0);
     g.vertexCount = static_cast<GLsizei>(mesh.vertexCount());
+    g.primitive = mesh.primitive == Primitive::Lines    ? GL_LINES
+                  : mesh.primitive == Primitive::Points ? GL_POINTS
+                                                        : GL_TRIANGLES;
     g.hasColors = mesh.hasColors;
     g.solid = mesh.solid;
 }

@@ -18,6 +18,7 @@ struct CompiledGeometry {
     GLuint vertexArray = 0;
     GLuint buffer = 0;
     GLsizei vertexCount = 0;
+    GLenum primitive = GL_TRIANGLES;
     bool hasColors = false;
     bool solid = true;
 };

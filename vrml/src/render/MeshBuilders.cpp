@@ -38,7 +38,7 @@ std::optional<Mesh> meshOf(const VrmlNode& geometry)
     for (const MeshBuilder& builder : kBuilders)
         if (builder.type == type) {
             Mesh mesh = builder.build(geometry);
-            mesh.dropNonFiniteTriangles();
+            mesh.dropNonFinitePrimitives();
             return mesh;
         }
     return std::nullopt;

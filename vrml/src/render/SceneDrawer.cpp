@@ -241,7 +241,7 @@ void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferT
         glDisable(GL_BLEND);
     }
     glBindVertexArray(compiled->vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, compiled->vertexCount);
+    glDrawArrays(compiled->primitive, 0, compiled->vertexCount);
 }
 
 }  // namespace vrml::render
