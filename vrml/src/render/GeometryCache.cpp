@@ -3,27 +3,10 @@
 #include "FieldAccess.h"
 #include "MeshBuilders.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vrml::render {
-namespace {
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t v)
-{
-    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-}
-
-// Changes whenever the geometry or one of the nodes it reads from changes (or is replaced).
-std::uint64_t stampOf(const VrmlNode& geometry)
-{
-    std::uint64_t h = mix(0, geometry.revision());
-    for (const char* field : {"coord", "color", "normal"}) {
-        const VrmlNode* part = nodeField(geometry, field);
-        h = mix(h, reinterpret_cast<std::uintptr_t>(part));
-        h = mix(h, part ? part->revision() : 0);
-    }
-    return h;
-}
-
-}  // namespace
 
 GeometryCache::~GeometryCache()
 {
@@ -62,11 +45,23 @@ void GeometryCache::upload(const Mesh& mesh, CompiledGeometry& g)
                                                         : GL_TRIANGLES;
     g.hasColors = mesh.hasColors;
     g.solid = mesh.solid;
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+    for (std::size_t i = 0; i + 3 <= mesh.vertices.size(); i += Mesh::kFloatsPerVertex)
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], mesh.vertices[i + k]);
+            high[k] = std::max(high[k], mesh.vertices[i + k]);
+        }
+    float r2 = 0;
+    for (int k = 0; k < 3; ++k) {
+        g.center[k] = mesh.vertices.empty() ? 0 : (low[k] + high[k]) / 2;
+        r2 += mesh.vertices.empty() ? 0 : (high[k] - low[k]) * (high[k] - low[k]) / 4;
+    }
+    g.radius = std::sqrt(r2);
 }
 
 const CompiledGeometry* GeometryCache::get(VrmlNode& geometry)
 {
-    const std::uint64_t stamp = stampOf(geometry);
+    const std::uint64_t stamp = geometryStamp(geometry);
     auto it = entries_.find(&geometry);
     if (it != entries_.end()) {
         Entry& entry = it->second;

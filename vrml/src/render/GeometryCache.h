@@ -21,6 +21,8 @@ struct CompiledGeometry {
     GLenum primitive = GL_TRIANGLES;
     bool hasColors = false;
     bool solid = true;
+    float center[3] = {0, 0, 0};   // a sphere around every vertex, in the node's coordinates
+    float radius = 0;
 };
 
 class GeometryCache {

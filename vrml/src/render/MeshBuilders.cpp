@@ -44,4 +44,16 @@ std::optional<Mesh> meshOf(const VrmlNode& geometry)
     return std::nullopt;
 }
 
+std::uint64_t geometryStamp(const VrmlNode& geometry)
+{
+    auto mix = [](std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); };
+    std::uint64_t h = mix(0, geometry.revision());
+    for (const char* field : {"coord", "color", "normal", "texCoord", "fontStyle"}) {
+        const VrmlNode* part = nodeField(geometry, field);
+        h = mix(h, reinterpret_cast<std::uintptr_t>(part));
+        h = mix(h, part ? part->revision() : 0);
+    }
+    return h;
+}
+
 }  // namespace vrml::render

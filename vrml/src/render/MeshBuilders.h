@@ -4,6 +4,7 @@
 
 #include "Mesh.h"
 
+#include <cstdint>
 #include <optional>
 
 class VrmlNode;
@@ -12,5 +13,9 @@ namespace vrml::render {
 
 // The triangles of a geometry node (non-finite ones dropped); nothing for a type not drawn here.
 std::optional<Mesh> meshOf(const VrmlNode& geometry);
+
+// Changes whenever the geometry or one of the nodes it reads from changes (or is replaced): a mesh
+// made at one stamp stays right as long as the stamp stays.
+std::uint64_t geometryStamp(const VrmlNode& geometry);
 
 }  // namespace vrml::render

@@ -1,12 +1,9 @@
 #include "SceneDrawer.h"
 
 #include "FieldAccess.h"
+#include "Traversal.h"
 
-#include "vrml/ScenePaths.h"
 #include "vrml/VrmlNodeGroup.h"
-#include "vrml/VrmlNodeInline.h"
-#include "vrml/VrmlNodeTransform.h"
-#include "vrml/VrmlNodeViewpoint.h"
 #include "vrml/VrmlScene.h"
 
 #include <algorithm>
@@ -15,12 +12,6 @@
 
 namespace vrml::render {
 namespace {
-
-// Deeper trees than this are not drawn below that depth: the walk recurses, and the stack is finite.
-constexpr int kMaxDepth = 2000;
-// Nodes visited in one frame at most: a node shared at every level of a deep tree lies on
-// exponentially many paths, and a frame has to end.
-constexpr std::size_t kMaxVisits = 2'000'000;
 
 Matrix4x4 perspective(float fovY, float aspect, float nearZ, float farZ)
 {
@@ -35,89 +26,124 @@ Matrix4x4 perspective(float fovY, float aspect, float nearZ, float farZ)
     return m;
 }
 
-Vec3 normalized(const Vec3& v)
-{
-    float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(len > 0) || !std::isfinite(len)) return {0, 0, -1};
-    return {v[0] / len, v[1] / len, v[2] / len};
-}
-
 void uploadMatrix(GLint location, const Matrix4x4& m)
 {
     glUniformMatrix4fv(location, 1, GL_TRUE, m.data());   // row-major storage
 }
 
-// The children a grouping node draws, as drawn (PROTO instances by their first body node).
-std::vector<VrmlNode*> drawnChildren(VrmlNode& node)
+// The largest factor by which m stretches a length.
+float largestScale(const Matrix4x4& m)
 {
-    std::vector<VrmlNode*> out;
-    const std::string& type = node.nodeType().getName();
-    if (VrmlNodeInline* in = node.toInline()) {
-        for (const VrmlNodePtr& child : in->loadedChildren()) out.push_back(effectiveNode(child.get()));
-    } else if (type == "Switch") {
-        const auto* choice = fieldOf<VrmlMFNode>(node, "choice");
-        int which = intField(node, "whichChoice", -1);
-        if (choice && which >= 0 && static_cast<std::size_t>(which) < choice->size())
-            out.push_back(effectiveNode((*choice)[static_cast<std::size_t>(which)].get()));
-    } else if (type == "LOD") {
-        const auto* level = fieldOf<VrmlMFNode>(node, "level");
-        if (level && level->size() > 0) out.push_back(effectiveNode((*level)[0].get()));
-    } else if (VrmlNodeGroup* group = node.toGroup()) {
-        for (const VrmlNodePtr& child : group->children().get()) out.push_back(effectiveNode(child.get()));
-    }
-    return out;
+    float largest = 0;
+    for (int c = 0; c < 3; ++c)
+        largest = std::max(largest, std::sqrt(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c)));
+    return largest;
 }
 
 }  // namespace
 
 void SceneDrawer::setupCamera(VrmlScene& scene, int width, int height)
 {
-    Vec3 position{0, 0, 10};
-    float orientation[4] = {0, 0, 1, 0};
-    float fov = 0.785398f;
-    Matrix4x4 placement;
-    if (VrmlNode* top = scene.bindableViewpointTop(); top && top->toViewpoint()) {
-        VrmlNodeViewpoint* vp = top->toViewpoint();
-        position = {vp->position()[0], vp->position()[1], vp->position()[2]};
-        for (int i = 0; i < 4; ++i) orientation[i] = vp->orientation()[i];
-        fov = vp->fieldOfView();
-        placement = vrml::accumulatedTransform(*vp);
+    view_ = settings_.camera.viewing();
+    // The avatar's width keeps the near plane off the nose; the visibility limit is the far plane.
+    nearZ_ = 0.125f;
+    farZ_ = 20000.0f;
+    if (VrmlNode* info = effectiveNode(scene.bindableNavigationInfoTop())) {
+        if (const auto* avatar = fieldOf<VrmlMFFloat>(*info, "avatarSize"); avatar && avatar->size() > 0) {
+            const float w = (*avatar)[0][0];
+            if (w > 0 && std::isfinite(w)) nearZ_ = std::clamp(w / 2, 0.001f, 10.0f);
+        }
+        const float limit = floatField(*info, "visibilityLimit", 0);
+        if (limit > nearZ_ && std::isfinite(limit)) farZ_ = limit;
     }
-    if (!(fov > 0.01f && fov < 3.1f)) fov = 0.785398f;
-    Matrix4x4 translate, rotate;
-    translate.setToTranslation(position.data());
-    rotate.setToRotation(orientation, orientation[3]);
-    Matrix4x4 camera = placement * translate * rotate;   // camera coordinates to the world's
-    if (!camera.inverse(view_)) view_ = Matrix4x4();
-
-    // The field of view spans the smaller side of the picture.
+    double fov = settings_.fieldOfView;
+    if (!(fov > 0.001 && fov < 3.1)) fov = 0.785398;
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const float fovY = aspect >= 1 ? fov : 2 * std::atan(std::tan(fov / 2) / aspect);
-    uploadMatrix(program_.at().projection, perspective(fovY, aspect, 0.1f, 10000.0f));
+    const float fovY = aspect >= 1 ? float(fov) : 2 * std::atan(std::tan(float(fov) / 2) / aspect);
+    projection_ = perspective(fovY, aspect, nearZ_, farZ_);
+
+    // Inward normals of the four side planes, all through the eye.
+    const float ty = std::tan(fovY / 2), tx = ty * aspect;
+    const float sides[4][3] = {{1, 0, -tx}, {-1, 0, -tx}, {0, 1, -ty}, {0, -1, -ty}};
+    for (int i = 0; i < 4; ++i) {
+        const float len = std::sqrt(sides[i][0] * sides[i][0] + sides[i][1] * sides[i][1] + sides[i][2] * sides[i][2]);
+        for (int k = 0; k < 3; ++k) frustum_[i][k] = -sides[i][k] / len;
+    }
+    // The planes above point outwards for x = tx·(-z): flip them so that inside is positive.
+    for (auto& plane : frustum_)
+        for (float& v : plane) v = -v;
 }
 
-void SceneDrawer::draw(VrmlScene& scene, int width, int height)
+bool SceneDrawer::outsideView(const CompiledGeometry& g, const Matrix4x4& modelView) const
 {
-    Vec3 sky{0, 0, 0};
-    if (VrmlNode* background = effectiveNode(scene.bindableBackgroundTop())) {
-        const auto* skyColor = fieldOf<VrmlMFColor>(*background, "skyColor");
-        if (skyColor && skyColor->size() > 0) sky = {(*skyColor)[0][0], (*skyColor)[0][1], (*skyColor)[0][2]};
+    float c[3];
+    modelView.transformPoint(g.center, c);
+    const float r = g.radius * largestScale(modelView);
+    if (!std::isfinite(r) || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return false;
+    if (-c[2] + r < nearZ_ || -c[2] - r > farZ_) return true;
+    for (const auto& p : frustum_)
+        if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] < -r) return true;
+    return false;
+}
+
+void SceneDrawer::setupFog(VrmlScene& scene)
+{
+    const auto& at = program_.at();
+    int kind = 0;
+    Vec3 color{1, 1, 1};
+    float range = 0;
+    if (VrmlNode* fog = effectiveNode(scene.bindableFogTop())) {
+        range = floatField(*fog, "visibilityRange", 0);
+        color = colorField(*fog, "color", color);
+        const auto* type = fieldOf<VrmlSFString>(*fog, "fogType");
+        kind = range > 0 && std::isfinite(range) ? (type && type->get() == "EXPONENTIAL" ? 2 : 1) : 0;
     }
+    glUniform1i(at.fogKind, kind);
+    glUniform3fv(at.fogColor, 1, color.data());
+    glUniform1f(at.fogRange, range);
+}
+
+void SceneDrawer::draw(VrmlScene& scene, const FrameSettings& settings, int width, int height)
+{
+    settings_ = settings;
     glViewport(0, 0, width, height);
-    glClearColor(sky[0], sky[1], sky[2], 1.0f);
+    glClearColor(0, 0, 0, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setupCamera(scene, width, height);
+    background_.paint(effectiveNode(scene.bindableBackgroundTop()), view_, projection_);
+
+    items_.clear();
+    lightSets_.assign(1, {});
+    currentSet_ = 0;
+    everywhere_.clear();
+    visits_ = drawn_ = culled_ = 0;
+    if (settings_.headlight) everywhere_.push_back(LightState{});   // white, along the view
+    if (VrmlNode* root = scene.getRoot()) visit(root, Matrix4x4(), 0);
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(program_.id());
+    uploadMatrix(program_.at().projection, projection_);
+    setupFog(scene);
+    glPolygonMode(GL_FRONT_AND_BACK, settings_.wireframe ? GL_LINE : GL_FILL);
 
-    setupCamera(scene, width, height);
-    lights_.clear();
-    visits_ = 0;
-    transparent_.clear();
-    if (scene.headlightOn()) lights_.push_back({{0, 0, -1}, {1, 1, 1}, 1.0f, 0.0f});
-    if (VrmlNode* root = scene.getRoot()) visit(root, Matrix4x4(), 0);
-    drawDeferred();
+    for (const Item& item : items_)
+        if (!item.transparent) drawItem(item);
+    // Transparent surfaces go last, farthest first, and hide nothing drawn after them.
+    std::vector<const Item*> transparent;
+    for (const Item& item : items_)
+        if (item.transparent) transparent.push_back(&item);
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) { return a->eyeZ < b->eyeZ; });
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Item* item : transparent) drawItem(*item);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glUseProgram(0);
     glBindVertexArray(0);
     cache_.dropExpired();
@@ -125,71 +151,78 @@ void SceneDrawer::draw(VrmlScene& scene, int width, int height)
 
 void SceneDrawer::visitChildren(const std::vector<VrmlNode*>& children, const Matrix4x4& model, int depth)
 {
-    // A DirectionalLight lights its siblings and what lies below them, nothing else.
-    const std::size_t lightsBefore = lights_.size();
+    // A DirectionalLight lights its siblings and what lies below them; point and spot lights light
+    // the whole world within their radius.
     const Matrix4x4 modelView = view_ * model;
+    const std::size_t outerSet = currentSet_;
     for (VrmlNode* child : children) {
-        if (!child || child->nodeType().getName() != "DirectionalLight") continue;
-        if (!boolField(*child, "on", true) || lights_.size() >= static_cast<std::size_t>(kMaxLights)) continue;
-        Vec3 d = vec3Field(*child, "direction", {0, 0, -1}), eye;
-        modelView.transformVector(d.data(), eye.data());
-        lights_.push_back({normalized(eye), colorField(*child, "color", {1, 1, 1}),
-                           floatField(*child, "intensity", 1), floatField(*child, "ambientIntensity", 0)});
+        if (!child) continue;
+        std::optional<LightState> light = lightOf(*child, modelView);
+        if (!light) continue;
+        if (!isScopedLight(*child)) {
+            everywhere_.push_back(*light);
+            continue;
+        }
+        if (currentSet_ == outerSet) {
+            lightSets_.push_back(lightSets_[outerSet]);
+            currentSet_ = lightSets_.size() - 1;
+        }
+        lightSets_[currentSet_].push_back(*light);
     }
     for (VrmlNode* child : children) visit(child, model, depth + 1);
-    lights_.resize(lightsBefore);
+    currentSet_ = outerSet;
 }
 
 void SceneDrawer::visit(VrmlNode* node, const Matrix4x4& model, int depth)
 {
     if (!node || depth > kMaxDepth || ++visits_ > kMaxVisits) return;
     if (node->nodeType().getName() == "Shape") {
-        drawShape(*node, model, true);
+        addShape(*node, model);
         return;
     }
-    if (VrmlNodeTransform* transform = node->toTransform()) {
-        visitChildren(drawnChildren(*node), model * transform->transform(), depth);
-        return;
-    }
-    std::vector<VrmlNode*> children = drawnChildren(*node);
-    if (!children.empty()) visitChildren(children, model, depth);
+    const std::vector<VrmlNode*> children = shownChildren(*node, model, settings_.camera.position);
+    if (!children.empty()) visitChildren(children, childSpace(*node, model, settings_.camera.position), depth);
 }
 
-void SceneDrawer::drawDeferred()
-{
-    std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [](const Deferred& a, const Deferred& b) { return a.eyeZ < b.eyeZ; });   // farthest first
-    glDepthMask(GL_FALSE);   // transparent surfaces do not hide what is drawn after them
-    for (Deferred& d : transparent_) {
-        lights_.swap(d.lights);
-        drawShape(*d.shape, d.model, false);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    lights_.clear();
-}
-
-void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferTransparent)
+void SceneDrawer::addShape(VrmlNode& shape, const Matrix4x4& model)
 {
     VrmlNode* geometry = nodeField(shape, "geometry");
     if (!geometry) return;
     const CompiledGeometry* compiled = cache_.get(*geometry);
     if (!compiled || compiled->vertexCount == 0) return;
-
-    const auto& at = program_.at();
     const Matrix4x4 modelView = view_ * model;
-    uploadMatrix(at.modelView, modelView);
+    if (outsideView(*compiled, modelView)) {
+        ++culled_;
+        return;
+    }
+    bool transparent = false;
+    if (settings_.transparency) {
+        VrmlNode* appearance = nodeField(shape, "appearance");
+        VrmlNode* material = appearance ? nodeField(*appearance, "material") : nullptr;
+        transparent = material && floatField(*material, "transparency", 0) > 0;
+    }
+    float eye[3];
+    modelView.transformPoint(compiled->center, eye);
+    items_.push_back({&shape, compiled, model, currentSet_, eye[2], transparent});
+}
+
+void SceneDrawer::drawItem(const Item& item)
+{
+    const auto& at = program_.at();
+    const Matrix4x4 modelView = view_ * item.model;
     Matrix4x4 inverse;
     if (!modelView.inverse(inverse)) return;   // flattened by a zero scale: nothing to see
+    uploadMatrix(at.modelView, modelView);
     float normalMatrix[9];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) normalMatrix[r * 3 + c] = inverse(c, r);   // inverse transpose
     glUniformMatrix3fv(at.normalMatrix, 1, GL_TRUE, normalMatrix);
 
-    VrmlNode* appearance = nodeField(shape, "appearance");
+    VrmlNode* appearance = nodeField(*item.shape, "appearance");
     VrmlNode* material = appearance ? nodeField(*appearance, "material") : nullptr;
-    glUniform1i(at.lit, material != nullptr);
-    glUniform1i(at.useVertexColor, compiled->hasColors);
+    const CompiledGeometry& g = *item.geometry;
+    // Lines and points are not lit: they show their colour, or the material's emissive colour.
+    const bool lit = material && settings_.lighting && g.primitive == GL_TRIANGLES;
     Vec3 diffuse{0.8f, 0.8f, 0.8f}, emissive{0, 0, 0}, specular{0, 0, 0};
     float ambientIntensity = 0.2f, shininess = 0.2f, transparency = 0;
     if (material) {
@@ -198,15 +231,14 @@ void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferT
         specular = colorField(*material, "specularColor", specular);
         ambientIntensity = floatField(*material, "ambientIntensity", ambientIntensity);
         shininess = floatField(*material, "shininess", shininess);
-        transparency = floatField(*material, "transparency", transparency);
+        if (settings_.transparency) transparency = std::clamp(floatField(*material, "transparency", 0), 0.0f, 1.0f);
     }
-    if (deferTransparent && transparency > 0) {
-        const float origin[3] = {0, 0, 0};
-        float eye[3];
-        modelView.transformPoint(origin, eye);
-        transparent_.push_back({&shape, model, lights_, eye[2]});
-        return;
-    }
+    // Without lights the equation leaves the emissive colour: what lines and points show, and, with
+    // the lighting switch off, the diffuse colour shapes show flat. Coloured lines and points show
+    // their colours unlit.
+    if (material && !lit && g.primitive == GL_TRIANGLES) emissive = diffuse;
+    glUniform1i(at.lit, material && !(g.primitive != GL_TRIANGLES && g.hasColors));
+    glUniform1i(at.useVertexColor, g.hasColors);
     glUniform3fv(at.diffuse, 1, diffuse.data());
     glUniform3fv(at.emissive, 1, emissive.data());
     glUniform3fv(at.specular, 1, specular.data());
@@ -214,34 +246,20 @@ void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferT
     glUniform1f(at.shininess, shininess);
     glUniform1f(at.transparency, transparency);
 
-    const int count = static_cast<int>(lights_.size());
-    float directions[3 * kMaxLights] = {}, colors[3 * kMaxLights] = {};
-    float intensities[kMaxLights] = {}, ambients[kMaxLights] = {};
-    for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            directions[3 * i + k] = lights_[static_cast<std::size_t>(i)].direction[static_cast<std::size_t>(k)];
-            colors[3 * i + k] = lights_[static_cast<std::size_t>(i)].color[static_cast<std::size_t>(k)];
-        }
-        intensities[i] = lights_[static_cast<std::size_t>(i)].intensity;
-        ambients[i] = lights_[static_cast<std::size_t>(i)].ambient;
+    std::vector<LightState> lights;
+    if (lit) {
+        lights = everywhere_;
+        const auto& scoped = lightSets_[item.lightSet];
+        lights.insert(lights.end(), scoped.begin(), scoped.end());
     }
-    glUniform1i(at.lightCount, count);
-    glUniform3fv(at.lightDirection, kMaxLights, directions);
-    glUniform3fv(at.lightColor, kMaxLights, colors);
-    glUniform1fv(at.lightIntensity, kMaxLights, intensities);
-    glUniform1fv(at.lightAmbient, kMaxLights, ambients);
+    uploadLights(program_, lights);
 
-    if (compiled->solid) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    if (g.solid && g.primitive == GL_TRIANGLES) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    if (transparency > 0) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    glBindVertexArray(compiled->vertexArray);
-    glDrawArrays(compiled->primitive, 0, compiled->vertexCount);
+    glBindVertexArray(g.vertexArray);
+    glDrawArrays(g.primitive, 0, g.vertexCount);
+    ++drawn_;
 }
 
 }  // namespace vrml::render

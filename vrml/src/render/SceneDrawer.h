@@ -1,11 +1,15 @@
-// SceneDrawer: one frame of a scene — the walk over every path from the root with a matrix stack
-// (a node USE'd twice is drawn twice), the lights in scope of each group, and each Shape drawn with
-// its Material through the shader program.
+// SceneDrawer: one frame of a scene. A walk over every path from the root with a matrix stack (a
+// node USE'd twice is drawn twice) lists the shapes in view with the lights that reach each; then
+// the opaque shapes are drawn, then the transparent ones back to front, over the Background and
+// through the Fog.
 #pragma once
 
+#include "BackgroundPainter.h"
 #include "GeometryCache.h"
+#include "LightState.h"
 #include "ShaderProgram.h"
 
+#include "vrml/Camera.h"
 #include "vrml/Matrix4x4.h"
 
 #include <vector>
@@ -15,42 +19,61 @@ class VrmlScene;
 
 namespace vrml::render {
 
-struct DirectionalLightState {
-    Vec3 direction;   // eye coordinates
-    Vec3 color;
-    float intensity;
-    float ambient;
+// How a frame is drawn: from where, and with which of the rendering switches on.
+struct FrameSettings {
+    vrml::Camera camera;                 // in world coordinates
+    double fieldOfView = 0.785398;       // across the smaller side of the picture, radians
+    bool headlight = true;
+    bool lighting = true;
+    bool textures = true;
+    bool transparency = true;
+    bool wireframe = false;
 };
 
 class SceneDrawer {
 public:
-    SceneDrawer(const ShaderProgram& program, GeometryCache& cache) : program_(program), cache_(cache) {}
+    SceneDrawer(const ShaderProgram& program, GeometryCache& cache, BackgroundPainter& background)
+        : program_(program), cache_(cache), background_(background) {}
 
     // Draws scene into the bound framebuffer with the given viewport size.
-    void draw(VrmlScene& scene, int width, int height);
+    void draw(VrmlScene& scene, const FrameSettings& settings, int width, int height);
+
+    // Shapes drawn in the last frame, and shapes left out because they lay outside the view.
+    std::size_t drawnShapes() const { return drawn_; }
+    std::size_t culledShapes() const { return culled_; }
 
 private:
+    struct Item {
+        VrmlNode* shape;
+        const CompiledGeometry* geometry;
+        Matrix4x4 model;
+        std::size_t lightSet;
+        float eyeZ;
+        bool transparent;
+    };
+
     void visit(VrmlNode* node, const Matrix4x4& model, int depth);
     void visitChildren(const std::vector<VrmlNode*>& children, const Matrix4x4& model, int depth);
-    // Draws a Shape now, or, when it is transparent (and deferTransparent), keeps it for after
-    // the opaque ones.
-    void drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferTransparent);
-    void drawDeferred();
+    void addShape(VrmlNode& shape, const Matrix4x4& model);
+    void drawItem(const Item& item);
     void setupCamera(VrmlScene& scene, int width, int height);
+    bool outsideView(const CompiledGeometry& geometry, const Matrix4x4& modelView) const;
+    void setupFog(VrmlScene& scene);
 
     const ShaderProgram& program_;
     GeometryCache& cache_;
-    Matrix4x4 view_;
-    std::vector<DirectionalLightState> lights_;
-    std::size_t visits_ = 0;   // nodes visited this frame, against kMaxVisits
-    // Transparent shapes wait until every opaque one is drawn, then go back to front.
-    struct Deferred {
-        VrmlNode* shape;
-        Matrix4x4 model;
-        std::vector<DirectionalLightState> lights;
-        float eyeZ;
-    };
-    std::vector<Deferred> transparent_;
+    BackgroundPainter& background_;
+    FrameSettings settings_;
+    Matrix4x4 view_, projection_;
+    float frustum_[4][3] = {};   // side plane normals in eye space (through the eye)
+    float nearZ_ = 0.1f, farZ_ = 10000.0f;
+
+    std::vector<Item> items_;
+    std::vector<std::vector<LightState>> lightSets_;   // directional lights of each scope
+    std::size_t currentSet_ = 0;
+    std::vector<LightState> everywhere_;               // headlight, point and spot lights
+    std::size_t visits_ = 0;
+    std::size_t drawn_ = 0, culled_ = 0;
 };
 
 }  // namespace vrml::render

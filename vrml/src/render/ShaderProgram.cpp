@@ -24,8 +24,11 @@ void main() {
 }
 )";
 
-// Lights shine along lightDirection (eye coordinates). The viewer looks from the eye's origin, so
-// the direction towards it is -eyePosition.
+// The VRML97 lighting equation per fragment, in eye coordinates (the viewer at the origin). Light
+// kinds: 0 directional (along lightDirection), 1 point, 2 spot (at lightPosition). Point and spot
+// lights reach only as far as their radius and fade by their attenuation; a spot's cone is full
+// inside beamWidth and falls off linearly to cutOffAngle. Fog blends towards its colour with the
+// distance from the eye: linearly, or exponentially.
 const char* kFragmentSource = R"(#version 330 core
 in vec3 eyePosition;
 in vec3 eyeNormal;
@@ -39,31 +42,67 @@ uniform float ambientIntensity;
 uniform float shininess;
 uniform float transparency;
 uniform int lightCount;
+uniform int lightKind[8];
 uniform vec3 lightDirection[8];
+uniform vec3 lightPosition[8];
 uniform vec3 lightColor[8];
 uniform float lightIntensity[8];
 uniform float lightAmbient[8];
+uniform vec3 lightAttenuation[8];
+uniform float lightRadius[8];
+uniform float lightBeamWidth[8];
+uniform float lightCutOff[8];
+uniform int fogKind;
+uniform vec3 fogColor;
+uniform float fogRange;
 out vec4 fragColor;
-void main() {
-    vec3 base = useVertexColor ? vertexColor : diffuse;
-    if (!lit) {
-        fragColor = vec4(useVertexColor ? vertexColor : vec3(1.0), 1.0 - transparency);
-        return;
-    }
+
+vec3 lighting(vec3 base) {
     vec3 n = normalize(eyeNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(-eyePosition);
     vec3 sum = emissive;
     for (int i = 0; i < lightCount; ++i) {
-        vec3 l = normalize(-lightDirection[i]);
+        vec3 l;
+        float reach = 1.0;
+        if (lightKind[i] == 0) {
+            l = normalize(-lightDirection[i]);
+        } else {
+            vec3 toLight = lightPosition[i] - eyePosition;
+            float d = length(toLight);
+            if (d > lightRadius[i]) continue;
+            l = toLight / max(d, 1e-6);
+            vec3 a = lightAttenuation[i];
+            reach = 1.0 / max(a.x + a.y * d + a.z * d * d, 1.0);
+            if (lightKind[i] == 2) {
+                float angle = acos(clamp(dot(-l, normalize(lightDirection[i])), -1.0, 1.0));
+                if (angle >= lightCutOff[i]) continue;
+                if (angle > lightBeamWidth[i])
+                    reach *= (angle - lightCutOff[i]) / (lightBeamWidth[i] - lightCutOff[i]);
+            }
+        }
         vec3 h = normalize(l + v);
         float nl = max(dot(n, l), 0.0);
         float nh = nl > 0.0 ? max(dot(n, h), 0.0) : 0.0;
         vec3 ambient = lightAmbient[i] * base * ambientIntensity;
         vec3 direct = lightIntensity[i] * (base * nl + specular * pow(nh, max(shininess * 128.0, 1.0)));
-        sum += lightColor[i] * (ambient + direct);
+        sum += reach * lightColor[i] * (ambient + direct);
     }
-    fragColor = vec4(clamp(sum, 0.0, 1.0), 1.0 - transparency);
+    return sum;
+}
+
+vec3 fogged(vec3 color) {
+    if (fogKind == 0 || fogRange <= 0.0) return color;
+    float d = length(eyePosition);
+    float f = fogKind == 1 ? clamp(d / fogRange, 0.0, 1.0)
+                           : (d >= fogRange ? 1.0 : 1.0 - exp(-d / (fogRange - d)));
+    return mix(color, fogColor, f);
+}
+
+void main() {
+    vec3 base = useVertexColor ? vertexColor : diffuse;
+    vec3 color = lit ? lighting(base) : (useVertexColor ? vertexColor : vec3(1.0));
+    fragColor = vec4(fogged(clamp(color, 0.0, 1.0)), 1.0 - transparency);
 }
 )";
 
@@ -88,13 +127,13 @@ GLuint compile(GLenum kind, const char* source, std::string& error)
 
 }  // namespace
 
-ShaderProgram::ShaderProgram()
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string& error)
 {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexSource, error_);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentSource, error_) : 0;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
-        return;
+        return 0;
     }
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
@@ -107,16 +146,24 @@ ShaderProgram::ShaderProgram()
     if (!ok) {
         char log[1024] = {};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error_ = std::string("shader link failed: ") + log;
+        error = std::string("shader link failed: ") + log;
         glDeleteProgram(program);
-        return;
+        return 0;
     }
+    return program;
+}
+
+ShaderProgram::ShaderProgram()
+{
+    const GLuint program = buildProgram(kVertexSource, kFragmentSource, error_);
+    if (!program) return;
     program_ = program;
     auto u = [program](const char* name) { return glGetUniformLocation(program, name); };
     at_ = {u("modelView"), u("projection"), u("normalMatrix"), u("lit"), u("useVertexColor"),
            u("diffuse"), u("emissive"), u("specular"), u("ambientIntensity"), u("shininess"),
-           u("transparency"), u("lightCount"), u("lightDirection"), u("lightColor"),
-           u("lightIntensity"), u("lightAmbient")};
+           u("transparency"), u("lightCount"), u("lightKind"), u("lightDirection"), u("lightPosition"),
+           u("lightColor"), u("lightIntensity"), u("lightAmbient"), u("lightAttenuation"), u("lightRadius"),
+           u("lightBeamWidth"), u("lightCutOff"), u("fogKind"), u("fogColor"), u("fogRange")};
 }
 
 ShaderProgram::~ShaderProgram()

@@ -1,5 +1,5 @@
 // ShaderProgram: the one GLSL program that draws every shape, evaluating the VRML97 lighting
-// equation per fragment over the directional lights in scope (the headlight among them).
+// equation per fragment over the lights that reach it (the headlight among them), and the fog.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -10,6 +10,10 @@
 namespace vrml::render {
 
 constexpr int kMaxLights = 8;
+
+// Compiles and links a program from GLSL sources in the current context; 0, with error saying why,
+// when that fails.
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
 class ShaderProgram {
 public:
@@ -29,7 +33,9 @@ public:
         GLint modelView, projection, normalMatrix;
         GLint lit, useVertexColor;
         GLint diffuse, emissive, specular, ambientIntensity, shininess, transparency;
-        GLint lightCount, lightDirection, lightColor, lightIntensity, lightAmbient;
+        GLint lightCount, lightKind, lightDirection, lightPosition, lightColor, lightIntensity, lightAmbient;
+        GLint lightAttenuation, lightRadius, lightBeamWidth, lightCutOff;
+        GLint fogKind, fogColor, fogRange;
     };
     const Locations& at() const { return at_; }
 

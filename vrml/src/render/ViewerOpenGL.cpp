@@ -1,16 +1,75 @@
 #include "vrml/ViewerOpenGL.h"
 
+#include "BackgroundPainter.h"
 #include "GeometryCache.h"
+#include "PointerSensors.h"
 #include "SceneDrawer.h"
+#include "ScenePicker.h"
 #include "ShaderProgram.h"
 
 #include "vrml/VrmlScene.h"
 
-ViewerOpenGL::ViewerOpenGL(VrmlScene* scene) : Viewer(scene) {}
+ViewerOpenGL::ViewerOpenGL(VrmlScene* scene)
+    : Viewer(nullptr),
+      picker_(std::make_unique<vrml::render::ScenePicker>()),
+      sensors_(std::make_unique<vrml::render::PointerSensors>())
+{
+    setScene(scene);
+}
 
 ViewerOpenGL::~ViewerOpenGL() = default;
 
+void ViewerOpenGL::setScene(VrmlScene* scene)
+{
+    Viewer::setScene(scene);
+    switches_[static_cast<int>(Switch::Headlight)] = scene ? scene->headlightOn() : true;
+    requestRedraw();
+}
+
 std::size_t ViewerOpenGL::geometryBuilds() const { return cache_ ? cache_->builds() : 0; }
+
+bool ViewerOpenGL::switchOn(Switch s) const { return switches_[static_cast<std::size_t>(s)]; }
+
+void ViewerOpenGL::setSwitch(Switch s, bool on)
+{
+    if (switches_[static_cast<std::size_t>(s)] == on) return;
+    switches_[static_cast<std::size_t>(s)] = on;
+    requestRedraw();
+}
+
+void ViewerOpenGL::resize(int width, int height)
+{
+    setWindowSize(width, height);
+    requestRedraw();
+}
+
+int ViewerOpenGL::width() const
+{
+    int w = 0, h = 0;
+    windowSize(w, h);
+    return w;
+}
+
+int ViewerOpenGL::height() const
+{
+    int w = 0, h = 0;
+    windowSize(w, h);
+    return h;
+}
+
+bool ViewerOpenGL::redraw()
+{
+    if (!draw(width(), height())) return false;
+    drawOverlay();
+    swapBuffers();
+    return true;
+}
+
+bool ViewerOpenGL::redrawIfNeeded()
+{
+    if (!redrawNeeded_) return false;
+    return redraw();
+}
 
 bool ViewerOpenGL::draw(int width, int height)
 {
@@ -18,13 +77,28 @@ bool ViewerOpenGL::draw(int width, int height)
     if (!program_) {
         program_ = std::make_unique<vrml::render::ShaderProgram>();
         cache_ = std::make_unique<vrml::render::GeometryCache>();
+        background_ = std::make_unique<vrml::render::BackgroundPainter>();
     }
-    if (!program_->valid()) {
-        error_ = program_->error();
+    if (!program_->valid() || !background_->valid()) {
+        error_ = program_->valid() ? background_->error() : program_->error();
         return false;
     }
+    setWindowSize(width, height);   // headless viewers have no window to ask
     if (VrmlScene* s = scene()) {
-        vrml::render::SceneDrawer(*program_, *cache_).draw(*s, width, height);
+        followBoundViewpoint();
+        vrml::render::FrameSettings settings;
+        settings.camera = getCameraAbsolute();
+        settings.fieldOfView = fieldOfView();
+        settings.headlight = switchOn(Switch::Headlight);
+        settings.lighting = switchOn(Switch::Lighting);
+        settings.textures = switchOn(Switch::Textures);
+        settings.transparency = switchOn(Switch::Transparency);
+        settings.wireframe = switchOn(Switch::Wireframe);
+        if (switchOn(Switch::Antialiasing)) glEnable(GL_MULTISAMPLE); else glDisable(GL_MULTISAMPLE);
+        vrml::render::SceneDrawer drawer(*program_, *cache_, *background_);
+        drawer.draw(*s, settings, width, height);
+        drawnShapes_ = drawer.drawnShapes();
+        culledShapes_ = drawer.culledShapes();
     } else {
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);

@@ -69,8 +69,9 @@ TEST_P(EventChangesThePicture, OnTheNextFrame)
     world.scene().update();
     Picture after = world.draw();
     EXPECT_TRUE(near(after.at(c.x, c.y), c.after, 0)) << after.at(c.x, c.y);
-    if (c.afterX >= 0)
+    if (c.afterX >= 0) {
         EXPECT_TRUE(near(after.at(c.afterX, c.afterY), c.before, c.beforeTolerance)) << after.at(c.afterX, c.afterY);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangeTrackingTest, EventChangesThePicture, ::testing::Values(

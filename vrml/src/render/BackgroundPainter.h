@@ -1,0 +1,36 @@
+// BackgroundPainter: the bound Background behind everything — the sky's and the ground's colour
+// bands, evaluated per pixel from the viewing direction, so the bands are exact at any size.
+#pragma once
+
+#include "vrml/Matrix4x4.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+class VrmlNode;
+
+namespace vrml::render {
+
+class BackgroundPainter {
+public:
+    BackgroundPainter();
+    ~BackgroundPainter();
+    BackgroundPainter(const BackgroundPainter&) = delete;
+    BackgroundPainter& operator=(const BackgroundPainter&) = delete;
+
+    bool valid() const { return program_ != 0; }
+    const std::string& error() const { return error_; }
+
+    // Fills the viewport with background's bands as seen through the camera's rotation (view, with
+    // its translation ignored) and projection; the bands turn with the Background's own coordinate
+    // system. Without a Background the picture is black.
+    void paint(const VrmlNode* background, const Matrix4x4& view, const Matrix4x4& projection);
+
+private:
+    GLuint program_ = 0;
+    GLuint vertexArray_ = 0;
+    std::string error_;
+};
+
+}  // namespace vrml::render
