@@ -129,6 +129,7 @@ private:
     // Called by a scene that goes away while this viewer still refers to it.
     void detachFromScene() { scene_ = nullptr; }
     VrmlNode* boundViewpoint() const;
+    static Matrix4x4 placementOf(VrmlNode* viewpoint);
 
     VrmlScene* scene_ = nullptr;
     vrml::Camera camera_;            // relative to the viewpoint when bound, else absolute

@@ -27,11 +27,12 @@ VrmlNode* Viewer::boundViewpoint() const
     return top && top->toViewpoint() ? top : nullptr;
 }
 
-Matrix4x4 Viewer::viewpointPlacement() const
+Matrix4x4 Viewer::viewpointPlacement() const { return placementOf(boundViewpoint()); }
+
+Matrix4x4 Viewer::placementOf(VrmlNode* node)
 {
     Matrix4x4 translate, rotate;
-    VrmlNode* node = boundViewpoint();
-    if (!node) {
+    if (!node || !node->toViewpoint()) {
         const float at[3] = {0, 0, 10};
         return translate.setToTranslation(at);
     }
@@ -169,14 +170,19 @@ void Viewer::resetUserNavigation()
 void Viewer::followBoundViewpoint()
 {
     VrmlNode* bound = boundViewpoint();
-    if (bound == followed_.lock().get()) return;
+    const VrmlNodePtr previous = followed_.lock();
+    if (bound == previous.get()) return;
     followed_ = bound ? bound->weak_from_this() : std::weak_ptr<VrmlNode>();
     const auto* jump = dynamic_cast<const VrmlSFBool*>(fieldOf(bound, "jump"));
-    if (!bound || !jump || jump->get()) {
-        resetUserNavigation();
-    } else {
-        setCameraChanged();
+    if (!bound || !jump || jump->get() || !cameraBound_) {
+        if (cameraBound_) resetUserNavigation();
+        return;
     }
+    // jump FALSE: the view stays where it was, now relative to the new viewpoint.
+    const Camera absolute = camera_.transformed(placementOf(previous.get()));
+    Matrix4x4 toViewpoint;
+    if (placementOf(bound).inverse(toViewpoint)) camera_ = absolute.transformed(toViewpoint);
+    setCameraChanged();
 }
 
 double Viewer::getRecommendedMovementStep() const

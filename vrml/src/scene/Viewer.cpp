@@ -25,6 +25,7 @@ void Viewer::setScene(VrmlScene* scene)
     if (VrmlScene* old = scene_) old->removeViewer(this);
     if (scene) scene->addViewer(this);   // sets scene_
     followed_.reset();
+    if (VrmlNode* vp = boundViewpoint()) followed_ = vp->weak_from_this();
     undo_.clear();
 }
 
