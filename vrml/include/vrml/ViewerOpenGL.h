@@ -68,6 +68,9 @@ public:
     // scene's centre distance along the ray when nothing is there).
     vrml::Vec3d projectBeam(int x, int y);
 
+    // The box around everything drawn, in world coordinates; nothing for an empty scene.
+    std::optional<std::pair<vrml::Vec3d, vrml::Vec3d>> sceneBounds();
+
     // The world's ray through pixel (x, y) from the camera.
     std::pair<vrml::Vec3d, vrml::Vec3d> rayThrough(int x, int y) const;
 

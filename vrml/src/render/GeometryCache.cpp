@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vrml::render {
 
@@ -16,6 +17,7 @@ GeometryCache::~GeometryCache()
 void GeometryCache::release(CompiledGeometry& g)
 {
     if (g.buffer) glDeleteBuffers(1, &g.buffer);
+    if (g.indexBuffer) glDeleteBuffers(1, &g.indexBuffer);
     if (g.vertexArray) glDeleteVertexArrays(1, &g.vertexArray);
     g = {};
 }
@@ -26,8 +28,26 @@ void GeometryCache::upload(const Mesh& mesh, CompiledGeometry& g)
     if (!g.buffer) glGenBuffers(1, &g.buffer);
     glBindVertexArray(g.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, g.buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(float)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
+    // Big meshes are mostly smooth surfaces whose corners repeat: index them when that saves.
+    constexpr std::size_t kIndexFrom = 3000;
+    std::optional<IndexedVertices> indexed;
+    if (mesh.vertexCount() >= kIndexFrom) {
+        indexed = indexVertices(mesh);
+        if (indexed->vertices.size() / Mesh::kFloatsPerVertex > mesh.vertexCount() * 2 / 3) indexed.reset();
+    }
+    const std::vector<float>& vertices = indexed ? indexed->vertices : mesh.vertices;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    if (indexed) {
+        if (!g.indexBuffer) glGenBuffers(1, &g.indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);   // recorded in the vertex array
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexed->indices.size() * sizeof(std::uint32_t)),
+                     indexed->indices.data(), GL_STATIC_DRAW);
+    } else if (g.indexBuffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &g.indexBuffer);
+        g.indexBuffer = 0;
+    }
     constexpr GLsizei stride = Mesh::kFloatsPerVertex * sizeof(float);
     // position, normal, colour, texture coordinate
     constexpr GLint sizes[] = {3, 3, 3, 2};

@@ -17,7 +17,8 @@ namespace vrml::render {
 struct CompiledGeometry {
     GLuint vertexArray = 0;
     GLuint buffer = 0;
-    GLsizei vertexCount = 0;
+    GLuint indexBuffer = 0;        // drawn by index when there is one
+    GLsizei vertexCount = 0;       // vertices to draw (indices, when indexed)
     GLenum primitive = GL_TRIANGLES;
     bool hasColors = false;
     bool solid = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace vrml::render {
@@ -33,5 +34,13 @@ struct Mesh {
     // finite, so that broken input draws what is left of it.
     void dropNonFinitePrimitives();
 };
+
+// A mesh's vertices each stored once, and the primitives as indices into them: smooth surfaces share
+// most corners, and the renderer then shades each corner once.
+struct IndexedVertices {
+    std::vector<float> vertices;           // as in Mesh, each distinct vertex once
+    std::vector<std::uint32_t> indices;    // one per vertex of the mesh, in order
+};
+IndexedVertices indexVertices(const Mesh& mesh);
 
 }  // namespace vrml::render

@@ -124,6 +124,7 @@ void SceneDrawer::draw(VrmlScene& scene, const FrameSettings& settings, int widt
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(program_.id());
+    uploadedLights_ = kNotUploaded;
     uploadMatrix(program_.at().projection, projection_);
     setupFog(scene);
     glPolygonMode(GL_FRONT_AND_BACK, settings_.wireframe ? GL_LINE : GL_FILL);
@@ -246,19 +247,25 @@ void SceneDrawer::drawItem(const Item& item)
     glUniform1f(at.shininess, shininess);
     glUniform1f(at.transparency, transparency);
 
-    std::vector<LightState> lights;
-    if (lit) {
-        lights = everywhere_;
-        const auto& scoped = lightSets_[item.lightSet];
-        lights.insert(lights.end(), scoped.begin(), scoped.end());
+    // Shapes of one scope share their lights: they are set again only when the scope changes.
+    const std::size_t lightKey = lit ? item.lightSet : kNoLights;
+    if (lightKey != uploadedLights_) {
+        std::vector<LightState> lights;
+        if (lit) {
+            lights = everywhere_;
+            const auto& scoped = lightSets_[item.lightSet];
+            lights.insert(lights.end(), scoped.begin(), scoped.end());
+        }
+        uploadLights(program_, lights);
+        uploadedLights_ = lightKey;
     }
-    uploadLights(program_, lights);
 
     if (g.solid && g.primitive == GL_TRIANGLES) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glBindVertexArray(g.vertexArray);
-    glDrawArrays(g.primitive, 0, g.vertexCount);
+    if (g.indexBuffer) glDrawElements(g.primitive, g.vertexCount, GL_UNSIGNED_INT, nullptr);
+    else glDrawArrays(g.primitive, 0, g.vertexCount);
     ++drawn_;
 }
 

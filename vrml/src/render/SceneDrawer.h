@@ -72,6 +72,8 @@ private:
     std::vector<std::vector<LightState>> lightSets_;   // directional lights of each scope
     std::size_t currentSet_ = 0;
     std::vector<LightState> everywhere_;               // headlight, point and spot lights
+    static constexpr std::size_t kNoLights = ~std::size_t{0}, kNotUploaded = kNoLights - 1;
+    std::size_t uploadedLights_ = kNotUploaded;        // the light set the program has now
     std::size_t visits_ = 0;
     std::size_t drawn_ = 0, culled_ = 0;
 };

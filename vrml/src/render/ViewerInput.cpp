@@ -67,6 +67,12 @@ vrml::Vec3d ViewerOpenGL::projectBeam(int x, int y)
     return {origin[0] + distance * dir[0], origin[1] + distance * dir[1], origin[2] + distance * dir[2]};
 }
 
+std::optional<std::pair<Vec3d, Vec3d>> ViewerOpenGL::sceneBounds()
+{
+    if (!scene()) return std::nullopt;
+    return picker_->bounds(*scene(), getCameraAbsolute().position);
+}
+
 bool ViewerOpenGL::handleKey(int key)
 {
     if (key != 48) return false;
