@@ -3,6 +3,7 @@
 
 #include "net/ConnectionSocket.h"
 #include "net/HttpRequestReader.h"
+#include "net/SocketWatch.h"
 
 #include <chrono>
 #include <cstddef>
@@ -24,6 +25,8 @@ struct HttpConnection {
     // A request must arrive, and an answer be taken, before this; a client that sends nothing or
     // trickles its bytes cannot keep its slot.
     Clock::time_point deadline;
+    // Wakes the server when the client's bytes arrive, or when the system takes more of the answer.
+    SocketWatch watch;
 };
 
 }  // namespace tarnview

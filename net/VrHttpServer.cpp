@@ -37,7 +37,21 @@ std::uint32_t leadingNumber(std::string_view text) {
 }  // namespace
 
 VrHttpServer::VrHttpServer(std::uint16_t port, ModuleState& state, std::chrono::milliseconds requestTimeout)
-    : listening_(port), state_(state), requestTimeout_(requestTimeout) {}
+    : listening_(port), state_(state), requestTimeout_(requestTimeout) {
+    watchListening();
+}
+
+void VrHttpServer::watchListening() {
+    listenWatch_ = SocketWatch(listening_.descriptor(), G_IO_IN, [this] { pollFromWatch(); });
+}
+
+void VrHttpServer::pollFromWatch() noexcept {
+    try {
+        poll();
+    } catch (const std::exception&) {
+        // The background pass polls again within 20 ms and reports what still fails.
+    }
+}
 
 VrHttpServer::~VrHttpServer() = default;
 
@@ -117,6 +131,7 @@ void VrHttpServer::startAnswer(HttpConnection& connection, std::string bytes) {
     connection.sent = 0;
     connection.answering = true;
     connection.deadline = HttpConnection::Clock::now() + requestTimeout_;
+    connection.watch = SocketWatch(connection.socket.descriptor(), G_IO_OUT, [this] { pollFromWatch(); });
 }
 
 bool VrHttpServer::flush(HttpConnection& connection) {

@@ -4,6 +4,7 @@
 #include "net/HttpConnection.h"
 #include "net/HttpResponse.h"
 #include "net/ListeningSocket.h"
+#include "net/SocketWatch.h"
 
 #include <array>
 #include <chrono>
@@ -52,6 +53,9 @@ private:
     bool readRequest(HttpConnection& connection);
     bool flush(HttpConnection& connection);
     void startAnswer(HttpConnection& connection, std::string bytes);
+    // Poll as a socket watch runs it: an error is left for the next background pass to report.
+    void pollFromWatch() noexcept;
+    void watchListening();
 
     std::optional<HttpResponse> worldResponse(const HttpConnection& connection, const HttpRequest& request);
     std::string worldListPage(bool peerIsLocal) const;
@@ -64,6 +68,7 @@ private:
     std::chrono::milliseconds requestTimeout_;
     std::array<std::unique_ptr<HttpConnection>, maxConnections> slots_;
     int count_ = 0;
+    SocketWatch listenWatch_;  // off while every slot is taken, so a full server does not spin
 };
 
 }  // namespace tarnview

@@ -34,7 +34,15 @@ StreamWriter header(std::int32_t sequence, int type) {
 }  // namespace
 
 VrpServer::VrpServer(std::uint16_t port, ModuleState& state, std::chrono::milliseconds receiveWait)
-    : socket_(port), state_(state), receiveWait_(receiveWait) {}
+    : socket_(port), state_(state), receiveWait_(receiveWait) {
+    watch_ = SocketWatch(socket_.descriptor(), G_IO_IN, [this] {
+        try {
+            poll();
+        } catch (const std::exception&) {
+            // The background pass polls again within 20 ms and reports what still fails.
+        }
+    });
+}
 
 void VrpServer::poll() {
     // Bounded, so a flood of datagrams cannot keep the host in one pass.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "net/DatagramSocket.h"
+#include "net/SocketWatch.h"
 #include "net/VrpMessages.h"
 #include "scene/RemoteViewers.h"
 
@@ -67,6 +68,7 @@ private:
     ModuleState& state_;
     std::chrono::milliseconds receiveWait_;
     std::vector<Client> clients_;  // in registration order
+    SocketWatch watch_;
 };
 
 }  // namespace tarnview

@@ -7,6 +7,7 @@
 #include "state/ModuleState.h"
 #include "vrml/VrmlScene.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -211,6 +212,14 @@ TEST_F(HttpServerTest, ATakenPortIsRefusedWithTheTwoLineMessage) {
         EXPECT_STREQ(error.what(),
                      "Could not bind socket to port.\nThere is probably another server already running at the same port");
     }
+}
+
+TEST_F(HttpServerTest, AReadySocketIsServedByTheMainContextWithoutAPoll) {
+    // Nothing here calls poll: only the socket watches on the main context the host pumps do.
+    const FileDescriptor client = connectTo(server->port());
+    sendAll(client, getOf("/index.html"));
+    const std::string response = readUntilClosed(client, [] { g_main_context_iteration(nullptr, FALSE); });
+    EXPECT_EQ(statusLine(response), "HTTP/1.1 200 OK");
 }
 
 TEST(VrmlException, CutsItsMessageAt511Characters) {

@@ -11,6 +11,7 @@
 #include "vrml/VrmlNode.h"
 #include "vrml/VrmlScene.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,8 +60,8 @@ protected:
         ::sendto(client.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
     // The next datagram for the client, polling the server meanwhile; nullopt after about a second.
-    std::optional<std::vector<std::uint8_t>> receive(bool pollServer = true) {
-        for (int i = 0; i < 1000; ++i) {
+    std::optional<std::vector<std::uint8_t>> receive(bool pollServer = true, int rounds = 1000) {
+        for (int i = 0; i < rounds; ++i) {
             if (pollServer) server->poll();
             pollfd entry{client.get(), POLLIN, 0};
             if (::poll(&entry, 1, 1) != 1) continue;
@@ -140,6 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedHello{"old_version", 0x76720300, "1", 0, "Incorrect version of VR protocol: 3.0.0 but 4.1.0 is required"},
         RefusedHello{"bad_signature", 0x12340410, "1", 0, "Invalid VR protocol signature"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VrpServerTest, ADatagramIsHandledByTheMainContextWithoutAPoll) {
+    send(message(vrp::MsgListWorlds));
+    std::optional<std::vector<std::uint8_t>> reply;
+    for (int i = 0; i < 1000 && !reply; ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        reply = receive(false, 1);
+    }
+    ASSERT_TRUE(reply);
+    StreamReader in(*reply);
+    in.ReadInt32();
+    EXPECT_EQ(in.ReadByte(), vrp::MsgWorldList);
+}
 
 TEST_F(VrpServerTest, WorldListIsAnsweredToAnyone) {
     send(message(vrp::MsgListWorlds));
