@@ -1,12 +1,13 @@
 # Fails when a layer of tarnview includes a header of a layer above it: state/ includes nothing of
-# gateway/, scene/ or viewer/, and the subsystems include nothing of gateway/. Run as a test:
+# gateway/, scene/ or viewer/, and the subsystems (scene/, viewer/, net/) include nothing of gateway/. Run as a test:
 #   cmake -DLUMORA_SOURCE_DIR=<root> -P LayerIncludes.cmake
 set(forbidden_state "gateway/|scene/|viewer/")
 set(forbidden_scene "gateway/")
 set(forbidden_viewer "gateway/")
+set(forbidden_net "gateway/")
 
 set(violations "")
-foreach(layer state scene viewer)
+foreach(layer state scene viewer net)
   file(GLOB_RECURSE sources ${LUMORA_SOURCE_DIR}/${layer}/*.h ${LUMORA_SOURCE_DIR}/${layer}/*.cpp)
   # A subsystem's tests may use the module's test support, which lives with the gateway's tests.
   list(FILTER sources EXCLUDE REGEX "/test/")

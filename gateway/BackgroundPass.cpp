@@ -2,15 +2,11 @@
 #include "gateway/BackgroundPass.h"
 
 #include "gateway/WindowingLibrary.h"
+#include "net/NetworkServers.h"
 
 namespace tarnview {
 
 namespace {
-
-// Serving remote viewers: each server takes only what has already arrived. Servers are part of
-// a later build of tarnview; until then none runs and there is nothing to poll.
-void pollHttpServer(ModuleState&) {}
-void pollVrpServer(ModuleState&) {}
 
 // Figures come with the viewer; until then no figure shows a world.
 void repaintFiguresShowing(ModuleState&, const World&) {}
@@ -31,6 +27,7 @@ void tickFigures(ModuleState&) {}
 }  // namespace
 
 void runBackgroundPass(ModuleState& state) {
+    // Serving remote viewers: each server takes only what has already arrived.
     pollHttpServer(state);
     pollVrpServer(state);
     updateWorlds(state);

@@ -3,6 +3,7 @@
 
 #include "gateway/BackgroundPass.h"
 #include "gateway/WindowingLibrary.h"
+#include "net/NetworkServers.h"
 #include "scene/SystemQlx.h"
 #include "state/Settings.h"
 
@@ -20,14 +21,17 @@ void initializeModule(ModuleState& state, const qaArray* settings) {
         qlxWarnMsgIdAndTxt("VR:bgupdateerr", "Could not register background scene updating procedure.");
     SystemQlx::instance().install(state.verbose);
     SystemQlx::instance().setFetchDeadline(state.fetchTimeoutSeconds);
+    // A deployed application serves nobody. A second Initialize starts the servers afresh on the
+    // ports now set, after the old ones have let theirs go.
+    stopNetworkServers(state);
+    if (!state.deployed) startNetworkServers(state);
 }
 
 void cleanupModule(ModuleState& state) {
     state.worlds.clear();
     runBackgroundPass(state);
     state.updateTimer.stop();
-    state.httpServer.reset();
-    state.vrpServer.reset();
+    stopNetworkServers(state);
     if (state.windowingLibraryStarted) {
         state.windowingLibraryStarted = false;
         stopWindowingLibrary();

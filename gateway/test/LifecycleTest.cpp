@@ -7,7 +7,10 @@
 #include "TarnviewTestSupport.h"
 #include "state/test/MainContextPump.h"
 
+#include <arpa/inet.h>
 #include <glib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
@@ -17,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using tarnviewtest::Args;
 using tarnviewtest::makeStruct;
@@ -257,6 +261,91 @@ TEST_F(LifecycleTest, UnloadCleansUpAndAReloadStartsAfresh) {
     EXPECT_NE(wxApp::GetInstance(), nullptr);
     EXPECT_EQ(reloaded.raised(0, Args{"Cleanup"}).identifier, "<none>");
     EXPECT_EQ(wxApp::GetInstance(), nullptr);
+}
+
+// Ports the system has just handed out and taken back: free, as far as this process can tell.
+int freePort(int type) {
+    const int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A socket that holds a port for as long as it lives.
+struct HeldPort {
+    explicit HeldPort(int type) : fd(::socket(AF_INET, type, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        if (type == SOCK_STREAM) ::listen(fd, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~HeldPort() { ::close(fd); }
+    int fd;
+    int port = 0;
+};
+
+struct PortCase {
+    const char* name;
+    bool httpTaken;
+    bool vrpTaken;
+    const char* warning;  // identifier and message, "" when none
+    bool httpRuns;
+    bool vrpRuns;
+};
+
+std::ostream& operator<<(std::ostream& os, const PortCase& c) { return os << c.name; }
+
+class ServerPorts : public LifecycleTest, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(ServerPorts, TakenPortsAreWarnedAbout) {
+    REQUIRE_DISPLAY();
+    const PortCase& c = GetParam();
+    const HeldPort heldHttp(SOCK_STREAM);
+    const HeldPort heldVrp(SOCK_DGRAM);
+    const int httpPort = c.httpTaken ? heldHttp.port : freePort(SOCK_STREAM);
+    const int vrPort = c.vrpTaken ? heldVrp.port : freePort(SOCK_DGRAM);
+    std::vector<std::string> warnings;
+    qlx::setWarningHandler([&](const std::string& id, const std::string& text) { warnings.push_back(id + " " + text); });
+    initialize(makeStruct({{"preferences", makeStruct({{"HttpPort", number(httpPort)}, {"VrPort", number(vrPort)}})}}));
+    qlx::setWarningHandler(nullptr);
+    if (*c.warning == '\0') {
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], c.warning);
+    }
+    const auto s = state();
+    EXPECT_EQ(s.httpServerRunning, c.httpRuns);
+    EXPECT_EQ(s.vrpServerRunning, c.vrpRuns);
+    cleanup();
+    EXPECT_FALSE(state().httpServerRunning || state().vrpServerRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerPorts,
+    ::testing::Values(
+        PortCase{"both_free", false, false, "", true, true},
+        PortCase{"http_taken", true, false,
+                 "VR:httperr Could not start Virtual Reality HTTP server: Could not bind socket to port.\nThere is "
+                 "probably another server already running at the same port.",
+                 false, false},
+        PortCase{"vrp_taken", false, true,
+                 "VR:vrperr Could not start Virtual Reality VRP server: Could not bind socket to port.", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, DeployedStartsNoServer) {
+    REQUIRE_DISPLAY();
+    initialize(makeStruct({{"preferences", makeStruct({{"HttpPort", number(freePort(SOCK_STREAM))}})},
+                           {"isdeployed", qaCreateLogicalScalar(true)}}));
+    EXPECT_FALSE(state().httpServerRunning || state().vrpServerRunning);
+    cleanup();
 }
 
 // A host may end its process without Cleanup and without unloading the module: exit then must

@@ -1,4 +1,4 @@
-"""The command line: ``python3 -m lumora info|convert|shell|view|render ...``.
+"""The command line: ``python3 -m lumora info|convert|shell|view|render|vrp-client ...``.
 
 Failures print one line, ``lumora <command>: <message> [<identifier>]``, and exit with status 1.
 """
@@ -49,6 +49,7 @@ def _convert(args):
 
 
 def _shell(args):
+    from .serving import main_page_directory
     from .shell import run_shell
 
     preferences = {}
@@ -56,14 +57,21 @@ def _shell(args):
         preferences["HttpPort"] = float(args.http_port)
     if args.vr_port is not None:
         preferences["VrPort"] = float(args.vr_port)
-    return run_shell({"preferences": preferences} if preferences else {})
+    return run_shell({"preferences": preferences, "mainpage_dir": main_page_directory()})
 
 
 def _view(args):
     from .worlds import view_world
 
-    view_world(args.world, position=args.position, compact=args.compact)
+    view_world(args.world, position=args.position, compact=args.compact, http_port=args.http_port,
+               vr_port=args.vr_port)
     return 0
+
+
+def _vrp_client(args):
+    from .vrp_client import run
+
+    return run(args.host, args.port, args.world, messages=args.messages, idle=args.idle)
 
 
 def _render(args):
@@ -99,20 +107,30 @@ def parser():
 
     shell = commands.add_parser("shell", help="an interactive Python session with tarnview loaded and initialised")
     shell.add_argument("--http-port", type=int,
-                       help="TCP port for tarnview's HTTP server (default 8123); the servers are coming: "
-                            "today this only sets the preference")
+                       help="TCP port for tarnview's HTTP server (default 8123)")
     shell.add_argument("--vr-port", type=int,
-                       help="UDP port for tarnview's VR protocol server (default 8124); the servers are coming: "
-                            "today this only sets the preference")
+                       help="UDP port for tarnview's VR protocol server (default 8124)")
     shell.set_defaults(run=_shell)
 
-    view = commands.add_parser("view", help="coming: open a world in a viewer window (viewer windows are not in "
-                                             "this build yet; it says so and exits with status 1)")
+    view = commands.add_parser("view", help="open a world in a viewer window and serve it to browsers and VR "
+                                             "protocol clients; prints the address of its page (without viewer "
+                                             "windows in this build it serves until Ctrl+C)")
     view.add_argument("world", help="a VRML97 file")
     view.add_argument("--position", type=float, nargs=4, default=(100, 100, 800, 600),
                       metavar=("X", "Y", "WIDTH", "HEIGHT"), help="window position and size")
+    view.add_argument("--http-port", type=int, help="TCP port of the HTTP server (default 8123)")
+    view.add_argument("--vr-port", type=int, help="UDP port of the VR protocol server (default 8124)")
     view.add_argument("--compact", action="store_true", help="a compact viewer (no menus, toolbar or status bar)")
     view.set_defaults(run=_view)
+
+    client = commands.add_parser("vrp-client", help="follow a served world over the VR protocol and print each "
+                                                    "message (docs/vr-protocol.md)")
+    client.add_argument("host", help="the machine running tarnview's VR protocol server")
+    client.add_argument("port", type=int, help="its UDP port (the VrPort preference, default 8124)")
+    client.add_argument("world", help="the world identifier")
+    client.add_argument("--messages", type=int, metavar="N", help="stop after N messages")
+    client.add_argument("--idle", type=float, metavar="SECONDS", help="stop after this long without a message")
+    client.set_defaults(run=_vrp_client)
 
     render = commands.add_parser("render", help="draw a world headless (no display needed) into a PNG file")
     render.add_argument("world", help="a VRML97 file")

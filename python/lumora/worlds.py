@@ -103,17 +103,33 @@ def convert_world(source, target):
     return found
 
 
-def view_world(path, position=(100, 100, 800, 600), compact=False):
-    """Opens a viewer window on the world until the last window closes. Viewer windows are coming: this
-    build's tarnview answers that LMT3ViewScene is not available, which ends the command cleanly."""
+def view_world(path, position=(100, 100, 800, 600), compact=False, http_port=None, vr_port=None):
+    """Opens a viewer window on the world and serves it on the HTTP and VR protocol ports until the last
+    window closes; prints the address of the world's page. Without viewer windows in this build it
+    serves the world until Ctrl+C."""
     from . import pause
+    from .serving import main_page_directory, serve
 
     if not os.path.isfile(path):
         raise HostError("VR:vrmlfileerror", f"Error reading VRML file: {os.path.abspath(path)} does not exist.")
-    with tarnview_session({}, need_display=True) as tv:
+    preferences = {}
+    if http_port is not None:
+        preferences["HttpPort"] = float(http_port)
+    if vr_port is not None:
+        preferences["VrPort"] = float(vr_port)
+    settings = {"preferences": preferences, "mainpage_dir": main_page_directory()}
+    with tarnview_session(settings, need_display=True) as tv:
         with opened_world(tv, path) as world:
-            figure = tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
-            print(f"Viewing {os.path.abspath(path)} in figure {figure:g}; close the window or press Ctrl+C to stop.",
-                  flush=True)
-            while np.size(tv("GetAllFigures")) != 0:
+            try:
+                figure = tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
+            except HostError as error:
+                if error.identifier != "VR:notimplemented":
+                    raise
+                figure = None
+            if figure is not None:
+                print(f"Viewing {os.path.abspath(path)} in figure {figure:g}; close the window or press Ctrl+C to "
+                      "stop.", flush=True)
+            url = serve(world, http_port=http_port if http_port is not None else 8123, tv=tv, quiet=True)
+            print(f"World page: {url}", flush=True)
+            while figure is None or np.size(tv("GetAllFigures")) != 0:
                 pause(0.05)

@@ -1,0 +1,198 @@
+"""tarnview's servers with real clients on loopback: curl and plain sockets for HTTP, the reference
+VR protocol client (python3 -m lumora vrp-client) for the VR protocol, while the host pumps."""
+
+import os
+import queue
+import socket
+import subprocess
+import sys
+import threading
+
+import numpy as np
+import pytest
+
+import lumora
+from tarnview_session import has_display, load_tarnview
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FIXTURES = os.path.join(REPO, "net", "test", "fixtures")
+WORLD = os.path.join(FIXTURES, "world", "small.wrl")
+ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+
+
+def free_port(kind):
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@pytest.fixture
+def served():
+    if not has_display():
+        pytest.skip("Initialize needs an X display (run the tests under xvfb-run)")
+    tv = load_tarnview()
+    http_port, vr_port = free_port(socket.SOCK_STREAM), free_port(socket.SOCK_DGRAM)
+    tv("Initialize", {"preferences": {"HttpPort": float(http_port), "VrPort": float(vr_port)},
+                      "mainpage_dir": os.path.join(FIXTURES, "mainpage")})
+    world = tv("LMT3LoadScene", WORLD)
+    tv("LMT3SceneOpen", world)
+    try:
+        yield tv, int(world), http_port, vr_port
+    finally:
+        tv("Cleanup")
+
+
+def exchange(port, request, rounds=3000):
+    """Sends request and returns everything until the server closes, pumping the host meanwhile."""
+    with socket.create_connection(("127.0.0.1", port)) as s:
+        s.sendall(request)
+        s.setblocking(False)
+        got = b""
+        for _ in range(rounds):
+            lumora.pump()
+            try:
+                chunk = s.recv(65536)
+            except BlockingIOError:
+                lumora.pause(0.001)
+                continue
+            except ConnectionResetError:
+                return got
+            if not chunk:
+                return got
+            got += chunk
+    pytest.fail(f"no end of the answer to {request[:60]!r}; got {got[:200]!r}")
+
+
+def status(answer):
+    return answer.split(b"\r\n", 1)[0].decode("latin-1")
+
+
+def run_while_pumping(args, timeout=30.0):
+    """Runs a program to its end while the host pumps, so that the servers answer it."""
+    p = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENV)
+    rounds = int(timeout / 0.005)
+    for _ in range(rounds):
+        if p.poll() is not None:
+            break
+        lumora.pause(0.005)
+    else:
+        p.kill()
+        pytest.fail(f"{args[0]} did not finish")
+    return p.returncode, p.stdout.read(), p.stderr.read()
+
+
+def test_curl_fetches_the_world_text(served):
+    _, world, http_port, _ = served
+    code, out, err = run_while_pumping(["curl", "-s", "-i", f"http://127.0.0.1:{http_port}/worlds/{world}/world.wrl"])
+    assert code == 0, err
+    assert status(out) == "HTTP/1.1 200 OK"
+    assert b"\r\nContent-type: model/vrml\r\n" in out
+    assert b"DEF Mover Transform" in out
+
+
+@pytest.mark.parametrize("request_bytes, expected", [
+    (b"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 301 Moved Permanently"),
+    (b"POST /index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented"),
+    (b"GET /../outside/secret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"),
+    (b"GET /%2e%2e/outside/secret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"),
+    (b"GET /escape.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"),
+    (b"GET / HTTP/1.1\r\nBig: " + b"x" * 4000 + b"\r\n\r\n", "HTTP/1.1 431 Request Header Fields Too Large"),
+    (b"GET /" + b"p" * 4000 + b" HTTP/1.1\r\n\r\n", "HTTP/1.1 414 Request-URI Too Large"),
+    (b"GET /\r\n\r\n", ""),
+    (bytes(range(256)), ""),
+], ids=["root", "post", "dot_dot", "encoded_dot_dot", "symlink_out", "huge_header", "huge_path", "two_words",
+        "binary"])
+def test_bad_requests_get_their_status_and_the_server_goes_on(served, request_bytes, expected):
+    _, world, http_port, _ = served
+    assert status(exchange(http_port, request_bytes)) == expected
+    assert status(exchange(http_port, f"GET /worlds/{world}/index.html HTTP/1.1\r\n\r\n".encode())) == "HTTP/1.1 200 OK"
+
+
+def test_a_drawnow_pass_serves_a_request_without_the_timer(served):
+    tv, world, http_port, _ = served
+    with socket.create_connection(("127.0.0.1", http_port)) as s:
+        s.sendall(b"GET /worldlist.html HTTP/1.1\r\n\r\n")
+        s.settimeout(5)
+        answer = b""
+        for _ in range(100):
+            tv("DrawNow")
+            try:
+                s.settimeout(0.01)
+                chunk = s.recv(65536)
+            except socket.timeout:
+                continue
+            if not chunk:
+                break
+            answer += chunk
+    assert status(answer) == "HTTP/1.1 200 OK"
+    assert f'<a href="/worlds/{world}/index.html"'.encode() in answer
+
+
+class LineReader:
+    """The lines a program prints, read on a thread so that the host can pump meanwhile."""
+
+    def __init__(self, stream):
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def next(self, rounds=4000):
+        for _ in range(rounds):
+            try:
+                return self.lines.get_nowait()
+            except queue.Empty:
+                lumora.pause(0.002)
+        pytest.fail("the client printed nothing more")
+
+
+def test_the_reference_client_follows_changes_from_the_host(served):
+    tv, world, _, vr_port = served
+    client = subprocess.Popen([sys.executable, "-m", "lumora", "vrp-client", "127.0.0.1", str(vr_port), str(world),
+                               "--messages", "4"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=ENV)
+    try:
+        lines = LineReader(client.stdout)
+        assert lines.next() == f"seq=1 Hello word=0x56520410 /worlds/{world}/world.wrl"
+        assert tv("GetRemoteCount", world) == 1.0
+        tv("LMT3SetField", world, ["Mover"], ["translation"], [np.array([1.0, 2.0, 3.5])])
+        assert lines.next() == "seq=2 FieldChanged Mover.translation SFVec3f [1.0, 2.0, 3.5]"
+        tv("SetWatch", world, "Mover", "translation", 1.0)
+        assert lines.next() == "seq=3 WatchChanged Mover.translation on"
+        tv("Reload", world)
+        assert lines.next() == "seq=4 WorldReloaded world.wrl"
+        assert lines.next() is None  # four messages: the client said bye and ended
+        assert client.wait(timeout=30) == 0
+        for _ in range(200):
+            if tv("GetRemoteCount", world) == 0.0:
+                break
+            lumora.pause(0.005)
+        assert tv("GetRemoteCount", world) == 0.0
+    finally:
+        client.kill()
+        client.wait()
+
+
+@pytest.mark.parametrize("world_text, expected", [
+    ("2", "seq=1 Error World does not exist, is closed or not accessible"),
+    ("x", "seq=1 Error World does not exist, is closed or not accessible"),
+])
+def test_the_reference_client_is_told_when_a_world_cannot_be_followed(served, world_text, expected):
+    _, _, _, vr_port = served
+    code, out, err = run_while_pumping([sys.executable, "-m", "lumora", "vrp-client", "127.0.0.1", str(vr_port),
+                                        world_text, "--idle", "20"])
+    assert code == 1, err
+    assert out.decode().splitlines() == [expected]
+
+
+def test_serve_switches_remote_view_on_and_gives_the_page_address(served, capsys):
+    tv, world, http_port, _ = served
+    url = lumora.serve(world, http_port=http_port, host="127.0.0.1")
+    assert url == f"http://127.0.0.1:{http_port}/worlds/{world}/index.html"
+    assert capsys.readouterr().out == url + "\n"
+    assert tv("GetSceneProperty", world, "RemoteView") == "on"
+    page = exchange(http_port, f"GET /worlds/{world}/index.html HTTP/1.1\r\n\r\n".encode())
+    assert status(page) == "HTTP/1.1 200 OK"
+    assert b'<param name="world" value="%d">' % world in page
