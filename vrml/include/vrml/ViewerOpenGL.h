@@ -15,6 +15,7 @@
 namespace vrml::render {
 class BackgroundPainter;
 class GeometryCache;
+class InstancedPrimitives;
 class PointerSensors;
 class ScenePicker;
 class ShaderProgram;
@@ -91,7 +92,9 @@ private:
     int height() const;
 
     std::unique_ptr<vrml::render::ShaderProgram> program_;
+    std::unique_ptr<vrml::render::ShaderProgram> instancedProgram_;
     std::unique_ptr<vrml::render::GeometryCache> cache_;
+    std::unique_ptr<vrml::render::InstancedPrimitives> instances_;
     std::unique_ptr<vrml::render::BackgroundPainter> background_;
     std::unique_ptr<vrml::render::ScenePicker> picker_;
     std::unique_ptr<vrml::render::PointerSensors> sensors_;

@@ -22,16 +22,15 @@ void GeometryCache::release(CompiledGeometry& g)
     g = {};
 }
 
-void GeometryCache::upload(const Mesh& mesh, CompiledGeometry& g)
+void GeometryCache::upload(const Mesh& mesh, CompiledGeometry& g, std::size_t indexFrom)
 {
     if (!g.vertexArray) glGenVertexArrays(1, &g.vertexArray);
     if (!g.buffer) glGenBuffers(1, &g.buffer);
     glBindVertexArray(g.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, g.buffer);
     // Big meshes are mostly smooth surfaces whose corners repeat: index them when that saves.
-    constexpr std::size_t kIndexFrom = 3000;
     std::optional<IndexedVertices> indexed;
-    if (mesh.vertexCount() >= kIndexFrom) {
+    if (mesh.vertexCount() >= indexFrom) {
         indexed = indexVertices(mesh);
         if (indexed->vertices.size() / Mesh::kFloatsPerVertex > mesh.vertexCount() * 2 / 3) indexed.reset();
     }

@@ -42,15 +42,18 @@ public:
     // How often a mesh was built (tests see through it that unchanged nodes are not rebuilt).
     std::size_t builds() const { return builds_; }
 
+    // Fills g's buffers from mesh (making them when needed) / frees them. Meshes of indexFrom
+    // vertices or more are drawn by index when their vertices repeat enough.
+    static constexpr std::size_t kIndexFrom = 3000;
+    static void upload(const Mesh& mesh, CompiledGeometry& g, std::size_t indexFrom = kIndexFrom);
+    static void release(CompiledGeometry& g);
+
 private:
     struct Entry {
         std::weak_ptr<VrmlNode> node;
         std::uint64_t stamp = 0;
         CompiledGeometry compiled;
     };
-    static void release(CompiledGeometry& g);
-    static void upload(const Mesh& mesh, CompiledGeometry& g);
-
     std::unordered_map<const VrmlNode*, Entry> entries_;
     std::size_t builds_ = 0;
 };

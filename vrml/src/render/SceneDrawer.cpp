@@ -74,11 +74,11 @@ void SceneDrawer::setupCamera(VrmlScene& scene, int width, int height)
         for (float& v : plane) v = -v;
 }
 
-bool SceneDrawer::outsideView(const CompiledGeometry& g, const Matrix4x4& modelView) const
+bool SceneDrawer::outsideView(const float center[3], float radius, const Matrix4x4& modelView) const
 {
     float c[3];
-    modelView.transformPoint(g.center, c);
-    const float r = g.radius * largestScale(modelView);
+    modelView.transformPoint(center, c);
+    const float r = radius * largestScale(modelView);
     if (!std::isfinite(r) || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return false;
     if (-c[2] + r < nearZ_ || -c[2] - r > farZ_) return true;
     for (const auto& p : frustum_)
@@ -86,9 +86,9 @@ bool SceneDrawer::outsideView(const CompiledGeometry& g, const Matrix4x4& modelV
     return false;
 }
 
-void SceneDrawer::setupFog(VrmlScene& scene)
+void SceneDrawer::setupFog(const ShaderProgram& program, VrmlScene& scene)
 {
-    const auto& at = program_.at();
+    const auto& at = program.at();
     int kind = 0;
     Vec3 color{1, 1, 1};
     float range = 0;
@@ -114,6 +114,7 @@ void SceneDrawer::draw(VrmlScene& scene, const FrameSettings& settings, int widt
     background_.paint(effectiveNode(scene.bindableBackgroundTop()), view_, projection_);
 
     items_.clear();
+    instances_.clear();
     lightSets_.assign(1, {});
     currentSet_ = 0;
     everywhere_.clear();
@@ -126,11 +127,12 @@ void SceneDrawer::draw(VrmlScene& scene, const FrameSettings& settings, int widt
     glUseProgram(program_.id());
     uploadedLights_ = kNotUploaded;
     uploadMatrix(program_.at().projection, projection_);
-    setupFog(scene);
+    setupFog(program_, scene);
     glPolygonMode(GL_FRONT_AND_BACK, settings_.wireframe ? GL_LINE : GL_FILL);
 
     for (const Item& item : items_)
         if (!item.transparent) drawItem(item);
+    drawInstances(scene);
     // Transparent surfaces go last, farthest first, and hide nothing drawn after them.
     std::vector<const Item*> transparent;
     for (const Item& item : items_)
@@ -188,11 +190,11 @@ void SceneDrawer::visit(VrmlNode* node, const Matrix4x4& model, int depth)
 void SceneDrawer::addShape(VrmlNode& shape, const Matrix4x4& model)
 {
     VrmlNode* geometry = nodeField(shape, "geometry");
-    if (!geometry) return;
+    if (!geometry || addInstance(shape, *geometry, model)) return;
     const CompiledGeometry* compiled = cache_.get(*geometry);
     if (!compiled || compiled->vertexCount == 0) return;
     const Matrix4x4 modelView = view_ * model;
-    if (outsideView(*compiled, modelView)) {
+    if (outsideView(compiled->center, compiled->radius, modelView)) {
         ++culled_;
         return;
     }
@@ -205,6 +207,58 @@ void SceneDrawer::addShape(VrmlNode& shape, const Matrix4x4& model)
     float eye[3];
     modelView.transformPoint(compiled->center, eye);
     items_.push_back({&shape, compiled, model, currentSet_, eye[2], transparent});
+}
+
+bool SceneDrawer::addInstance(VrmlNode& shape, VrmlNode& geometry, const Matrix4x4& model)
+{
+    // Lit, opaque and untextured primitives: what most large worlds are made of.
+    if (!settings_.lighting) return false;
+    const std::optional<InstancedPrimitives::Unit> unit = InstancedPrimitives::unitOf(geometry);
+    if (!unit) return false;
+    VrmlNode* appearance = nodeField(shape, "appearance");
+    VrmlNode* material = appearance ? nodeField(*appearance, "material") : nullptr;
+    if (!material || nodeField(*appearance, "texture")) return false;
+    if (settings_.transparency && floatField(*material, "transparency", 0) > 0) return false;
+    MaterialValues m;
+    m.diffuse = colorField(*material, "diffuseColor", m.diffuse);
+    m.emissive = colorField(*material, "emissiveColor", m.emissive);
+    m.specular = colorField(*material, "specularColor", m.specular);
+    m.ambientIntensity = floatField(*material, "ambientIntensity", m.ambientIntensity);
+    m.shininess = floatField(*material, "shininess", m.shininess);
+    Matrix4x4 scale;
+    scale.setToScale(unit->scale.data());
+    const float origin[3] = {0, 0, 0};
+    if (outsideView(origin, unit->radius, view_ * model * scale)) {
+        ++culled_;
+        return true;
+    }
+    instances_.add(*unit, model, m, currentSet_);
+    ++drawn_;
+    return true;
+}
+
+void SceneDrawer::setLights(const ShaderProgram& program, std::size_t lightSet)
+{
+    std::vector<LightState> lights = everywhere_;
+    const auto& scoped = lightSets_[lightSet];
+    lights.insert(lights.end(), scoped.begin(), scoped.end());
+    uploadLights(program, lights);
+}
+
+void SceneDrawer::drawInstances(VrmlScene& scene)
+{
+    if (instances_.instances() == 0) return;
+    const auto& at = instancedProgram_.at();
+    glUseProgram(instancedProgram_.id());
+    uploadMatrix(at.view, view_);
+    uploadMatrix(at.projection, projection_);
+    setupFog(instancedProgram_, scene);
+    glUniform1i(at.lit, 1);
+    glUniform1i(at.useVertexColor, 0);
+    glUniform1f(at.transparency, 0);
+    instances_.draw(instancedProgram_, [this](std::size_t lightSet) { setLights(instancedProgram_, lightSet); });
+    glUseProgram(program_.id());
+    uploadedLights_ = kNotUploaded;
 }
 
 void SceneDrawer::drawItem(const Item& item)

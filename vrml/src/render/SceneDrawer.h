@@ -6,6 +6,7 @@
 
 #include "BackgroundPainter.h"
 #include "GeometryCache.h"
+#include "InstancedPrimitives.h"
 #include "LightState.h"
 #include "ShaderProgram.h"
 
@@ -32,8 +33,17 @@ struct FrameSettings {
 
 class SceneDrawer {
 public:
-    SceneDrawer(const ShaderProgram& program, GeometryCache& cache, BackgroundPainter& background)
-        : program_(program), cache_(cache), background_(background) {}
+    // The drawing tools live longer than a frame (they hold GL objects); the drawer borrows them.
+    struct Tools {
+        const ShaderProgram& program;
+        const ShaderProgram& instancedProgram;
+        GeometryCache& cache;
+        InstancedPrimitives& instances;
+        BackgroundPainter& background;
+    };
+    explicit SceneDrawer(const Tools& tools)
+        : program_(tools.program), instancedProgram_(tools.instancedProgram), cache_(tools.cache),
+          instances_(tools.instances), background_(tools.background) {}
 
     // Draws scene into the bound framebuffer with the given viewport size.
     void draw(VrmlScene& scene, const FrameSettings& settings, int width, int height);
@@ -57,11 +67,17 @@ private:
     void addShape(VrmlNode& shape, const Matrix4x4& model);
     void drawItem(const Item& item);
     void setupCamera(VrmlScene& scene, int width, int height);
-    bool outsideView(const CompiledGeometry& geometry, const Matrix4x4& modelView) const;
-    void setupFog(VrmlScene& scene);
+    bool outsideView(const float center[3], float radius, const Matrix4x4& modelView) const;
+    // Adds a primitive shape to the instanced ones; false when it must be drawn on its own.
+    bool addInstance(VrmlNode& shape, VrmlNode& geometry, const Matrix4x4& model);
+    void drawInstances(VrmlScene& scene);
+    void setLights(const ShaderProgram& program, std::size_t lightSet);
+    void setupFog(const ShaderProgram& program, VrmlScene& scene);
 
     const ShaderProgram& program_;
+    const ShaderProgram& instancedProgram_;
     GeometryCache& cache_;
+    InstancedPrimitives& instances_;
     BackgroundPainter& background_;
     FrameSettings settings_;
     Matrix4x4 view_, projection_;

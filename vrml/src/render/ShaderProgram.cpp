@@ -5,6 +5,8 @@
 namespace vrml::render {
 namespace {
 
+// Vertex shaders hand the material on to the fragments: from uniforms for a shape drawn on its own,
+// from per-instance attributes for the many primitives drawn in one call.
 const char* kVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
@@ -12,14 +14,68 @@ layout(location = 2) in vec3 color;
 uniform mat4 modelView;
 uniform mat4 projection;
 uniform mat3 normalMatrix;
+uniform vec3 diffuse;
+uniform vec3 emissive;
+uniform vec3 specular;
+uniform float ambientIntensity;
+uniform float shininess;
 out vec3 eyePosition;
 out vec3 eyeNormal;
 out vec3 vertexColor;
+flat out vec3 materialDiffuse;
+flat out vec3 materialEmissive;
+flat out vec3 materialSpecular;
+flat out vec2 materialTerms;   // ambientIntensity, shininess
 void main() {
     vec4 p = modelView * vec4(position, 1.0);
     eyePosition = p.xyz;
     eyeNormal = normalMatrix * normal;
     vertexColor = color;
+    materialDiffuse = diffuse;
+    materialEmissive = emissive;
+    materialSpecular = specular;
+    materialTerms = vec2(ambientIntensity, shininess);
+    gl_Position = projection * p;
+}
+)";
+
+// Each instance: its model matrix (three rows), the inverse transpose of its upper 3×3 (three rows)
+// and its material.
+const char* kInstancedVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec3 color;
+layout(location = 4) in vec4 modelRow0;
+layout(location = 5) in vec4 modelRow1;
+layout(location = 6) in vec4 modelRow2;
+layout(location = 7) in vec3 normalRow0;
+layout(location = 8) in vec3 normalRow1;
+layout(location = 9) in vec3 normalRow2;
+layout(location = 10) in vec3 instanceDiffuse;
+layout(location = 11) in vec3 instanceEmissive;
+layout(location = 12) in vec3 instanceSpecular;
+layout(location = 13) in vec2 instanceTerms;
+uniform mat4 view;
+uniform mat4 projection;
+out vec3 eyePosition;
+out vec3 eyeNormal;
+out vec3 vertexColor;
+flat out vec3 materialDiffuse;
+flat out vec3 materialEmissive;
+flat out vec3 materialSpecular;
+flat out vec2 materialTerms;
+void main() {
+    vec4 local = vec4(position, 1.0);
+    vec4 world = vec4(dot(modelRow0, local), dot(modelRow1, local), dot(modelRow2, local), 1.0);
+    vec3 worldNormal = vec3(dot(normalRow0, normal), dot(normalRow1, normal), dot(normalRow2, normal));
+    vec4 p = view * world;
+    eyePosition = p.xyz;
+    eyeNormal = mat3(view) * worldNormal;   // the view only turns and moves
+    vertexColor = color;
+    materialDiffuse = instanceDiffuse;
+    materialEmissive = instanceEmissive;
+    materialSpecular = instanceSpecular;
+    materialTerms = instanceTerms;
     gl_Position = projection * p;
 }
 )";
@@ -33,13 +89,12 @@ const char* kFragmentSource = R"(#version 330 core
 in vec3 eyePosition;
 in vec3 eyeNormal;
 in vec3 vertexColor;
+flat in vec3 materialDiffuse;
+flat in vec3 materialEmissive;
+flat in vec3 materialSpecular;
+flat in vec2 materialTerms;
 uniform bool lit;
 uniform bool useVertexColor;
-uniform vec3 diffuse;
-uniform vec3 emissive;
-uniform vec3 specular;
-uniform float ambientIntensity;
-uniform float shininess;
 uniform float transparency;
 uniform int lightCount;
 uniform int lightKind[8];
@@ -61,7 +116,7 @@ vec3 lighting(vec3 base) {
     vec3 n = normalize(eyeNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(-eyePosition);
-    vec3 sum = emissive;
+    vec3 sum = materialEmissive;
     for (int i = 0; i < lightCount; ++i) {
         vec3 l;
         float reach = 1.0;
@@ -84,8 +139,8 @@ vec3 lighting(vec3 base) {
         vec3 h = normalize(l + v);
         float nl = max(dot(n, l), 0.0);
         float nh = nl > 0.0 ? max(dot(n, h), 0.0) : 0.0;
-        vec3 ambient = lightAmbient[i] * base * ambientIntensity;
-        vec3 direct = lightIntensity[i] * (base * nl + specular * pow(nh, max(shininess * 128.0, 1.0)));
+        vec3 ambient = lightAmbient[i] * base * materialTerms.x;
+        vec3 direct = lightIntensity[i] * (base * nl + materialSpecular * pow(nh, max(materialTerms.y * 128.0, 1.0)));
         sum += reach * lightColor[i] * (ambient + direct);
     }
     return sum;
@@ -100,7 +155,7 @@ vec3 fogged(vec3 color) {
 }
 
 void main() {
-    vec3 base = useVertexColor ? vertexColor : diffuse;
+    vec3 base = useVertexColor ? vertexColor : materialDiffuse;
     vec3 color = lit ? lighting(base) : (useVertexColor ? vertexColor : vec3(1.0));
     fragColor = vec4(fogged(clamp(color, 0.0, 1.0)), 1.0 - transparency);
 }
@@ -153,13 +208,13 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::s
     return program;
 }
 
-ShaderProgram::ShaderProgram()
+ShaderProgram::ShaderProgram(bool instanced)
 {
-    const GLuint program = buildProgram(kVertexSource, kFragmentSource, error_);
+    const GLuint program = buildProgram(instanced ? kInstancedVertexSource : kVertexSource, kFragmentSource, error_);
     if (!program) return;
     program_ = program;
     auto u = [program](const char* name) { return glGetUniformLocation(program, name); };
-    at_ = {u("modelView"), u("projection"), u("normalMatrix"), u("lit"), u("useVertexColor"),
+    at_ = {u("view"), u("modelView"), u("projection"), u("normalMatrix"), u("lit"), u("useVertexColor"),
            u("diffuse"), u("emissive"), u("specular"), u("ambientIntensity"), u("shininess"),
            u("transparency"), u("lightCount"), u("lightKind"), u("lightDirection"), u("lightPosition"),
            u("lightColor"), u("lightIntensity"), u("lightAmbient"), u("lightAttenuation"), u("lightRadius"),

@@ -18,8 +18,9 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::s
 class ShaderProgram {
 public:
     // Compiles and links the program in the current context; valid() tells whether it worked and
-    // error() says why not.
-    ShaderProgram();
+    // error() says why not. The instanced program draws many primitives in one call, each with its
+    // own placement and material from per-instance attributes.
+    explicit ShaderProgram(bool instanced = false);
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -30,7 +31,7 @@ public:
 
     // Uniform locations, looked up once.
     struct Locations {
-        GLint modelView, projection, normalMatrix;
+        GLint view, modelView, projection, normalMatrix;
         GLint lit, useVertexColor;
         GLint diffuse, emissive, specular, ambientIntensity, shininess, transparency;
         GLint lightCount, lightKind, lightDirection, lightPosition, lightColor, lightIntensity, lightAmbient;

@@ -2,6 +2,7 @@
 
 #include "BackgroundPainter.h"
 #include "GeometryCache.h"
+#include "InstancedPrimitives.h"
 #include "PointerSensors.h"
 #include "SceneDrawer.h"
 #include "ScenePicker.h"
@@ -76,11 +77,18 @@ bool ViewerOpenGL::draw(int width, int height)
     if (width <= 0 || height <= 0) return false;
     if (!program_) {
         program_ = std::make_unique<vrml::render::ShaderProgram>();
+        instancedProgram_ = std::make_unique<vrml::render::ShaderProgram>(true);
+        instances_ = std::make_unique<vrml::render::InstancedPrimitives>();
         cache_ = std::make_unique<vrml::render::GeometryCache>();
         background_ = std::make_unique<vrml::render::BackgroundPainter>();
     }
-    if (!program_->valid() || !background_->valid()) {
-        error_ = program_->valid() ? background_->error() : program_->error();
+    for (const auto* part : {program_.get(), instancedProgram_.get()})
+        if (!part->valid()) {
+            error_ = part->error();
+            return false;
+        }
+    if (!background_->valid()) {
+        error_ = background_->error();
         return false;
     }
     setWindowSize(width, height);   // headless viewers have no window to ask
@@ -95,7 +103,7 @@ bool ViewerOpenGL::draw(int width, int height)
         settings.transparency = switchOn(Switch::Transparency);
         settings.wireframe = switchOn(Switch::Wireframe);
         if (switchOn(Switch::Antialiasing)) glEnable(GL_MULTISAMPLE); else glDisable(GL_MULTISAMPLE);
-        vrml::render::SceneDrawer drawer(*program_, *cache_, *background_);
+        vrml::render::SceneDrawer drawer({*program_, *instancedProgram_, *cache_, *instances_, *background_});
         drawer.draw(*s, settings, width, height);
         drawnShapes_ = drawer.drawnShapes();
         culledShapes_ = drawer.culledShapes();

@@ -20,25 +20,36 @@ const char* const kWorld =
     " emissiveColor 1 0 0 } } geometry DEF B Box { size 1 1 1 } } }";
 
 // Box.size is a plain field (no eventIn): hosts and editors change it by writing it.
-TEST(ChangeTrackingTest, WrittenSizeRebuildsTheBox)
+TEST(ChangeTrackingTest, WrittenSizeResizesTheBox)
 {
     RenderedWorld world(kWorld);
     Picture before = world.draw();
     ASSERT_EQ(before.width, 64);
     EXPECT_TRUE(near(before.at(48, 32), {0, 0, 0}, 0));
-    const std::size_t builds = world.viewer().geometryBuilds();
-    world.draw();
-    EXPECT_EQ(world.viewer().geometryBuilds(), builds) << "an unchanged box was compiled again";
 
     VrmlNodePtr box = world.scene().findNode("B");
     box->eventIn(1.0, "set_size", VrmlSFVec3f(std::array<float, 3>{5, 1, 1}));   // not an eventIn: ignored
     world.scene().update();
-    world.draw();
-    EXPECT_EQ(world.viewer().geometryBuilds(), builds);
+    EXPECT_TRUE(near(world.draw().at(48, 32), {0, 0, 0}, 0));
     ASSERT_TRUE(box->setField("size", VrmlSFVec3f(std::array<float, 3>{5, 1, 1})));
     box->setModified();
     Picture after = world.draw();
     EXPECT_TRUE(near(after.at(48, 32), {255, 0, 0}, 2)) << after.at(48, 32);
+}
+
+// A face set is compiled into a vertex buffer once, and again only when it or its coordinates change.
+TEST(ChangeTrackingTest, FaceSetsAreCompiledOnlyWhenChanged)
+{
+    RenderedWorld world("Shape { geometry IndexedFaceSet { coord DEF C Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
+                        " coordIndex [ 0 1 2 ] } }");
+    world.draw();
+    const std::size_t builds = world.viewer().geometryBuilds();
+    EXPECT_EQ(builds, 1u);
+    world.draw();
+    EXPECT_EQ(world.viewer().geometryBuilds(), builds) << "an unchanged face set was compiled again";
+    world.scene().findNode("C")->eventIn(1.0, "set_point", VrmlMFVec3f(std::vector<float>{0, 0, 0, 2, 0, 0, 0, 2, 0}));
+    world.scene().update();
+    world.draw();
     EXPECT_EQ(world.viewer().geometryBuilds(), builds + 1);
 }
 
