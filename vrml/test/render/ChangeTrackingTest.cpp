@@ -120,3 +120,27 @@ TEST(ChangeTrackingTest, NonFiniteCoordinatesAreSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// An idle world is not drawn again; a change, a camera move or a switch asks for one frame.
+TEST(IdleFrameTest, OnlyChangesAreDrawn)
+{
+    RenderedWorld world(kWorld);
+    ViewerOpenGL& v = world.viewer();
+    v.resize(64, 64);
+    EXPECT_TRUE(v.redrawIfNeeded()) << "the first frame";
+    EXPECT_FALSE(v.redrawIfNeeded()) << "nothing changed";
+    world.scene().update();
+    EXPECT_FALSE(v.redrawIfNeeded()) << "a pass without events changes nothing";
+    world.scene().findNode("T")->eventIn(1.0, "set_translation", VrmlSFVec3f(std::array<float, 3>{1, 0, 0}));
+    world.scene().update();
+    EXPECT_TRUE(v.redrawIfNeeded()) << "an event moved the box";
+    v.step(1);
+    EXPECT_TRUE(v.redrawIfNeeded()) << "the camera moved";
+    v.setSwitch(ViewerOpenGL::Switch::Wireframe, true);
+    EXPECT_TRUE(v.redrawIfNeeded());
+    EXPECT_FALSE(v.redrawIfNeeded());
+}
+
+}  // namespace
