@@ -7,6 +7,8 @@
 #include "vrml/fields.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 #include <string_view>
 
 namespace vrml::render {
@@ -70,6 +72,34 @@ inline VrmlNode* nodeField(const VrmlNode& node, std::string_view name)
 {
     const auto* f = fieldOf<VrmlSFNode>(node, name);
     return f ? effectiveNode(f->get().get()) : nullptr;
+}
+
+// The packed floats of an MFVec3f, MFColor or MFVec2f field of holder (a Coordinate, Color, Normal
+// or TextureCoordinate node), or nullptr when there is none.
+inline const std::vector<float>* packedFloats(const VrmlNode* holder, std::string_view field)
+{
+    if (!holder) return nullptr;
+    if (const auto* f = fieldOf<VrmlMFVec3f>(*holder, field)) return &f->data();
+    if (const auto* c = fieldOf<VrmlMFColor>(*holder, field)) return &c->data();
+    if (const auto* t = fieldOf<VrmlMFVec2f>(*holder, field)) return &t->data();
+    return nullptr;
+}
+
+// The values of an MFInt32 field (empty when there is none).
+inline const std::vector<std::int32_t>& int32s(const VrmlNode& node, std::string_view field)
+{
+    static const std::vector<std::int32_t> none;
+    const auto* f = fieldOf<VrmlMFInt32>(node, field);
+    return f ? f->data() : none;
+}
+
+// Entry i of a packed list of width-float entries, or false when i lies outside it.
+template <std::size_t N>
+bool entryAt(const std::vector<float>* list, std::int64_t i, std::array<float, N>& out)
+{
+    if (!list || i < 0 || static_cast<std::size_t>(i) >= list->size() / N) return false;
+    for (std::size_t k = 0; k < N; ++k) out[k] = (*list)[static_cast<std::size_t>(i) * N + k];
+    return true;
 }
 
 }  // namespace vrml::render

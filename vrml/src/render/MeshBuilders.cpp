@@ -2,6 +2,8 @@
 
 #include "FaceSetMesh.h"
 #include "FieldAccess.h"
+#include "GridMeshes.h"
+#include "LineMeshes.h"
 #include "PrimitiveMeshes.h"
 
 #include <string_view>
@@ -28,6 +30,10 @@ constexpr MeshBuilder kBuilders[] = {
                              boolField(g, "top", true), boolField(g, "bottom", true));
      }},
     {"IndexedFaceSet", [](const VrmlNode& g) { return faceSetMesh(g); }},
+    {"IndexedLineSet", [](const VrmlNode& g) { return lineSetMesh(g); }},
+    {"PointSet", [](const VrmlNode& g) { return pointSetMesh(g); }},
+    {"ElevationGrid", [](const VrmlNode& g) { return elevationGridMesh(g); }},
+    {"Extrusion", [](const VrmlNode& g) { return extrusionMesh(g); }},
 };
 
 }  // namespace

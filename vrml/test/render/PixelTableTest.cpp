@@ -129,6 +129,40 @@ std::vector<PixelCase> cases()
          "Shape { }\n"
          "Transform { scale 0 0 0 children Shape { geometry Cylinder { } } }",
          {{32, 40, {255, 255, 255}, 0}, {2, 2, kBlack, 0}}},
+        // A 3 × 3 grid 4 units wide, raised to 1 at its far middle: seen from the front and above
+        // its upper side shows green; the lower half of the picture stays empty.
+        {"ElevationGridFacesUp",
+         "Viewpoint { position 0 6 8 orientation 1 0 0 -0.6 }\n"
+         "Transform { translation -2 0 -2 children Shape { appearance Appearance { material Material {"
+         " diffuseColor 0 0 0 emissiveColor 0 1 0 } } geometry ElevationGrid { xDimension 3 zDimension 3"
+         " xSpacing 2 zSpacing 2 height [ 0 1 0, 0 0 0, 0 0 0 ] } } }",
+         {{32, 32, kGreen, 0}, {32, 63, kBlack, 0}}},
+        // Too few heights: nothing is drawn rather than heights made up.
+        {"ElevationGridWithTooFewHeightsIsSkipped",
+         "Shape { geometry ElevationGrid { xDimension 1000000 zDimension 1000000 height [ 0 1 ] } }",
+         {{32, 32, kBlack, 0}}},
+        // The default Extrusion is a 2-unit square tube along y from 0 to 1 with caps; bent along a
+        // spine it still shows its outside.
+        {"ExtrusionDefaultIsAClosedBlock",
+         "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } }"
+         " geometry Extrusion { } }",
+         {{32, 28, kRed, 0}, {32, 40, kBlack, 0}, {20, 28, kBlack, 0}}},
+        {"ExtrusionFollowsItsSpine",
+         "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } }"
+         " geometry Extrusion { crossSection [ 0.3 0.3, 0.3 -0.3, -0.3 -0.3, -0.3 0.3, 0.3 0.3 ]"
+         " spine [ -3 0 0, 0 0 0, 0 3 0 ] } }",
+         {{16, 32, kBlue, 0}, {32, 16, kBlue, 0}, {48, 48, kBlack, 0}}},
+        {"ExtrusionWithEmptySpineIsSkipped", "Shape { geometry Extrusion { spine [ ] } }", {{32, 32, kBlack, 0}}},
+        // Lines and points are unlit: they show their colours, or the emissive colour. They lie at
+        // 0.45 (pixel 35 across, row 28 down), clear of the pixels' edges.
+        {"LineSetShowsItsColours",
+         "Shape { geometry IndexedLineSet { coord Coordinate { point [ -4 0.45 0, 4 0.45 0, 0.45 -4 0, 0.45 4 0 ] }"
+         " color Color { color [ 1 0 0, 0 1 0 ] } colorPerVertex FALSE coordIndex [ 0 1 -1, 2 3 -1, 0 99 ] } }",
+         {{10, 28, kRed, 0}, {35, 50, kGreen, 0}, {10, 10, kBlack, 0}}},
+        {"PointSetDrawsItsPoints",
+         "Shape { appearance Appearance { material Material { emissiveColor 1 1 0 } }"
+         " geometry PointSet { coord Coordinate { point [ 0.45 0.45 0 ] } } }",
+         {{35, 28, {255, 255, 0}, 0}, {20, 20, kBlack, 0}}},
     };
 }
 
