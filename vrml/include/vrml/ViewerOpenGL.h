@@ -14,6 +14,7 @@
 
 namespace vrml::render {
 class BackgroundPainter;
+class EnvironmentalSensors;
 class GeometryCache;
 class InstancedPrimitives;
 class PointerSensors;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<vrml::render::GeometryCache> cache_;
     std::unique_ptr<vrml::render::InstancedPrimitives> instances_;
     std::unique_ptr<vrml::render::BackgroundPainter> background_;
+    std::unique_ptr<vrml::render::EnvironmentalSensors> environment_;
     std::unique_ptr<vrml::render::ScenePicker> picker_;
     std::unique_ptr<vrml::render::PointerSensors> sensors_;
     std::string error_;

@@ -115,6 +115,7 @@ void SceneDrawer::draw(VrmlScene& scene, const FrameSettings& settings, int widt
 
     items_.clear();
     instances_.clear();
+    sensors_.clear();
     lightSets_.assign(1, {});
     currentSet_ = 0;
     everywhere_.clear();
@@ -160,6 +161,7 @@ void SceneDrawer::visitChildren(const std::vector<VrmlNode*>& children, const Ma
     const std::size_t outerSet = currentSet_;
     for (VrmlNode* child : children) {
         if (!child) continue;
+        sensors_.note(*child, model);
         std::optional<LightState> light = lightOf(*child, modelView);
         if (!light) continue;
         if (!isScopedLight(*child)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BackgroundPainter.h"
+#include "EnvironmentalSensors.h"
 #include "GeometryCache.h"
 #include "InstancedPrimitives.h"
 #include "LightState.h"
@@ -40,13 +41,20 @@ public:
         GeometryCache& cache;
         InstancedPrimitives& instances;
         BackgroundPainter& background;
+        EnvironmentalSensors& sensors;   // filled with the ones the walk meets
     };
     explicit SceneDrawer(const Tools& tools)
         : program_(tools.program), instancedProgram_(tools.instancedProgram), cache_(tools.cache),
-          instances_(tools.instances), background_(tools.background) {}
+          instances_(tools.instances), background_(tools.background), sensors_(tools.sensors) {}
 
     // Draws scene into the bound framebuffer with the given viewport size.
     void draw(VrmlScene& scene, const FrameSettings& settings, int width, int height);
+
+    // Whether a sphere (center, radius in model's coordinates) lies in the last frame's view.
+    bool inView(const float center[3], float radius, const Matrix4x4& model) const
+    {
+        return !outsideView(center, radius, view_ * model);
+    }
 
     // Shapes drawn in the last frame, and shapes left out because they lay outside the view.
     std::size_t drawnShapes() const { return drawn_; }
@@ -79,6 +87,7 @@ private:
     GeometryCache& cache_;
     InstancedPrimitives& instances_;
     BackgroundPainter& background_;
+    EnvironmentalSensors& sensors_;
     FrameSettings settings_;
     Matrix4x4 view_, projection_;
     float frustum_[4][3] = {};   // side plane normals in eye space (through the eye)

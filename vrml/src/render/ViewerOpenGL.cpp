@@ -1,6 +1,7 @@
 #include "vrml/ViewerOpenGL.h"
 
 #include "BackgroundPainter.h"
+#include "EnvironmentalSensors.h"
 #include "GeometryCache.h"
 #include "InstancedPrimitives.h"
 #include "PointerSensors.h"
@@ -77,6 +78,7 @@ bool ViewerOpenGL::draw(int width, int height)
     if (width <= 0 || height <= 0) return false;
     if (!program_) {
         program_ = std::make_unique<vrml::render::ShaderProgram>();
+        environment_ = std::make_unique<vrml::render::EnvironmentalSensors>();
         instancedProgram_ = std::make_unique<vrml::render::ShaderProgram>(true);
         instances_ = std::make_unique<vrml::render::InstancedPrimitives>();
         cache_ = std::make_unique<vrml::render::GeometryCache>();
@@ -103,10 +105,17 @@ bool ViewerOpenGL::draw(int width, int height)
         settings.transparency = switchOn(Switch::Transparency);
         settings.wireframe = switchOn(Switch::Wireframe);
         if (switchOn(Switch::Antialiasing)) glEnable(GL_MULTISAMPLE); else glDisable(GL_MULTISAMPLE);
-        vrml::render::SceneDrawer drawer({*program_, *instancedProgram_, *cache_, *instances_, *background_});
+        vrml::render::SceneDrawer drawer({*program_, *instancedProgram_, *cache_, *instances_, *background_, *environment_});
         drawer.draw(*s, settings, width, height);
         drawnShapes_ = drawer.drawnShapes();
         culledShapes_ = drawer.culledShapes();
+        // Proximity and visibility follow the camera; what they set off shows in the next frame.
+        const bool sensed = !environment_->empty() &&
+                            environment_->tell(settings.camera, s->getTime(), [&drawer](const float* c, float r, const Matrix4x4& m) {
+                                return drawer.inView(c, r, m);
+                            });
+        redrawNeeded_ = sensed;
+        return true;
     } else {
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);

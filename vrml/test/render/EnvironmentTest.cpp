@@ -2,6 +2,8 @@
 // of the pixels it must show. The camera is the default one: at 0 0 10 looking down -Z, 45°.
 #include "RenderFixture.h"
 
+#include "vrml/fields.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +126,40 @@ TEST(EnvironmentTest, ShapesOutsideTheViewAreCulled)
     world.draw();
     EXPECT_EQ(world.viewer().drawnShapes(), 1u);
     EXPECT_EQ(world.viewer().culledShapes(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+const VrmlField* eventOut(RenderedWorld& world, const char* node, const char* name)
+{
+    return world.scene().findNode(node)->getEventOut(name);
+}
+
+// ProximitySensors follow the camera and VisibilitySensors what it sees, frame by frame.
+TEST(EnvironmentalSensorTest, FollowTheCamera)
+{
+    RenderedWorld world("DEF P ProximitySensor { size 4 4 4 }\n"
+                        "DEF SEEN VisibilitySensor { size 1 1 1 }\n"
+                        "Transform { translation 100 0 0 children DEF HIDDEN VisibilitySensor { size 1 1 1 } }\n");
+    world.scene().setTime(2.0);
+    world.draw();
+    auto active = [&](const char* node) { return dynamic_cast<const VrmlSFBool*>(eventOut(world, node, "isActive"))->get(); };
+    EXPECT_FALSE(active("P")) << "the camera starts at 0 0 10, outside";
+    EXPECT_TRUE(active("SEEN"));
+    EXPECT_FALSE(active("HIDDEN"));
+    world.viewer().step(9);   // to 0 0 1
+    EXPECT_TRUE(world.viewer().redrawNeeded());
+    world.draw();
+    EXPECT_TRUE(active("P"));
+    const auto* position = dynamic_cast<const VrmlSFVec3f*>(eventOut(world, "P", "position_changed"));
+    EXPECT_NEAR(position->get()[2], 1.0f, 1e-4);
+    const auto* enter = dynamic_cast<const VrmlSFTime*>(eventOut(world, "P", "enterTime"));
+    EXPECT_DOUBLE_EQ(enter->get(), 2.0);
+    world.viewer().rotateH(3.14159);   // looking back: the box near the origin is behind
+    world.draw();
+    EXPECT_FALSE(active("SEEN"));
 }
 
 }  // namespace
