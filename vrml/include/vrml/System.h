@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class System {
 public:
@@ -54,6 +55,11 @@ public:
     // The local file name a url denotes ("file:" urls decoded, plain paths unchanged), or "" when
     // the url names no local file.
     virtual std::string parseFilename(const std::string& url);
+    // An Anchor was followed to url (resolved against the world's own) with its parameter
+    // entries; a host shows the document there. True when it was taken care of. The library's own
+    // object cannot show anything: it says so on the warning channel and answers false.
+    virtual bool loadUrl(const std::string& url, const std::vector<std::string>& parameters);
+
     // Creates a new, empty file with a unique name and returns the name ("" on failure): beside
     // nearFile (same directory, a hidden name derived from it) when given, else in $TMPDIR or /tmp.
     virtual std::string generateFile(const std::string& nearFile = std::string());

@@ -63,7 +63,8 @@ public:
     void input(const InputEvent& event);
     // Key commands of the library: 48 straightens the camera up. True when the key was used.
     bool handleKey(int key);
-    // Non-zero while a pointer press belongs to the scene (a sensor drag or a navigation drag).
+    // Non-zero while a pointer press belongs to the scene: 1 a sensor drag, 2 a navigation drag, 3
+    // a press on an Anchor.
     int pointerGrab() const { return grab_; }
 
     // The world point under pixel (x, y) (the point on the scene's geometry, or the point at the
@@ -84,6 +85,8 @@ public:
 
 private:
     void drag(const InputEvent& event);
+    // Goes where an Anchor leads: a viewpoint of this world, or elsewhere through the System.
+    void followAnchor(VrmlNode& anchor);
     // Keeps the walking camera at avatar height above what lies below, when something does.
     void applyGravity();
     // How far the camera may move along a world direction before it meets the scene (avatar
@@ -106,6 +109,7 @@ private:
     int grab_ = 0;
     InputEvent last_{};
     int pressX_ = 0, pressY_ = 0;
+    std::weak_ptr<VrmlNode> pressedAnchor_;
     vrml::Camera dragStart_;
     vrml::Vec3d examineCentre_{0, 0, 0};
     std::size_t drawnShapes_ = 0, culledShapes_ = 0;

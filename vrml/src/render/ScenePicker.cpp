@@ -47,7 +47,10 @@ bool meetsBox(const Vec3d& origin, const Vec3d& dir, const Vec3d& low, const Vec
 class ShapeWalk {
 public:
     using Visit = std::function<void(VrmlNode& shape, const Matrix4x4& model, const vrml::NodePath& path)>;
-    ShapeWalk(const Vec3d& eye, Visit visit) : eye_(eye), visit_(std::move(visit)) {}
+    // forCollision: walk what the avatar collides with — not below a Collision node whose collide
+    // is FALSE, and a Collision's proxy in place of its children.
+    ShapeWalk(const Vec3d& eye, Visit visit, bool forCollision = false)
+        : eye_(eye), visit_(std::move(visit)), forCollision_(forCollision) {}
 
     void walk(VrmlNode* node, const Matrix4x4& model, int depth)
     {
@@ -55,6 +58,12 @@ public:
         path_.push_back(node);
         if (node->nodeType().getName() == "Shape") {
             visit_(*node, model, path_);
+        } else if (forCollision_ && node->nodeType().getName() == "Collision") {
+            if (boolField(*node, "collide", true)) {
+                if (VrmlNode* proxy = nodeField(*node, "proxy")) walk(proxy, model, depth + 1);
+                else
+                    for (VrmlNode* child : shownChildren(*node, model, eye_)) walk(child, model, depth + 1);
+            }
         } else {
             const Matrix4x4 inner = childSpace(*node, model, eye_);
             for (VrmlNode* child : shownChildren(*node, model, eye_)) walk(child, inner, depth + 1);
@@ -65,6 +74,7 @@ public:
 private:
     Vec3d eye_;
     Visit visit_;
+    bool forCollision_;
     vrml::NodePath path_;
     std::size_t visits_ = 0;
 };
@@ -106,7 +116,8 @@ const Mesh& ScenePicker::trianglesOf(const Cached& cached, VrmlNode& geometry, M
     return scratch;
 }
 
-std::optional<PickHit> ScenePicker::pick(VrmlScene& scene, const Ray& ray, const Vec3d& eye, double maxDistance)
+std::optional<PickHit> ScenePicker::pick(VrmlScene& scene, const Ray& ray, const Vec3d& eye, double maxDistance,
+                                         bool forCollision)
 {
     std::optional<PickHit> best;
     double bestT = maxDistance;
@@ -154,7 +165,7 @@ std::optional<PickHit> ScenePicker::pick(VrmlScene& scene, const Ray& ray, const
             for (int k = 0; k < 2; ++k) hit.texCoord[k] = float(r * a[9 + k] + u * b[9 + k] + w * c[9 + k]);
             best = std::move(hit);
         }
-    });
+    }, forCollision);
     if (VrmlNode* root = scene.getRoot()) walk.walk(root, Matrix4x4(), 0);
     return best;
 }

@@ -36,9 +36,10 @@ struct PickHit {
 
 class ScenePicker {
 public:
-    // The nearest hit of ray against the shapes drawn with the eye at eye, within maxDistance.
+    // The nearest hit of ray against the shapes drawn with the eye at eye, within maxDistance;
+    // forCollision: against what the avatar collides with instead (Collision nodes decide).
     std::optional<PickHit> pick(VrmlScene& scene, const Ray& ray, const vrml::Vec3d& eye,
-                                double maxDistance = 1e30);
+                                double maxDistance = 1e30, bool forCollision = false);
 
     // The box around everything drawn, in world coordinates; nothing for an empty scene.
     std::optional<std::pair<vrml::Vec3d, vrml::Vec3d>> bounds(VrmlScene& scene, const vrml::Vec3d& eye);

@@ -6,6 +6,9 @@
 #include "PointerSensors.h"
 #include "ScenePicker.h"
 
+#include "vrml/Doc2.h"
+#include "vrml/System.h"
+#include "vrml/VrmlNodeViewpoint.h"
 #include "vrml/VrmlScene.h"
 #include "vrml/fields.h"
 
@@ -29,7 +32,37 @@ double avatarSize(VrmlScene* scene, std::size_t i)
     return v >= 0 && std::isfinite(v) ? v : defaults[i];
 }
 
+// The Anchor nearest above the hit shape, or nullptr.
+VrmlNode* anchorOf(const std::optional<vrml::render::PickHit>& hit)
+{
+    if (!hit) return nullptr;
+    for (auto it = hit->path.rbegin(); it != hit->path.rend(); ++it)
+        if ((*it)->nodeType().getName() == "Anchor") return *it;
+    return nullptr;
+}
+
 }  // namespace
+
+void ViewerOpenGL::followAnchor(VrmlNode& anchor)
+{
+    const auto* urls = dynamic_cast<const VrmlMFString*>(anchor.getField("url"));
+    if (!urls || urls->size() == 0) return;
+    const std::string url = (*urls)[0];
+    VrmlScene* s = scene();
+    if (!url.empty() && url[0] == '#') {
+        // A viewpoint of this world, by name (or, failing that, by description).
+        const std::string name = url.substr(1);
+        VrmlNodeViewpoint* vp = s->findViewpointByName(name);
+        if (!vp) vp = s->findViewpointByDescription(name);
+        if (vp) gotoViewpoint(vp);
+        else theSystem->warn("the link names no viewpoint of this world: \"%s\"", url.c_str());
+        return;
+    }
+    std::vector<std::string> parameters;
+    if (const auto* p = dynamic_cast<const VrmlMFString*>(anchor.getField("parameter")))
+        for (std::size_t i = 0; i < p->size(); ++i) parameters.push_back((*p)[i]);
+    theSystem->loadUrl(Doc2::resolve(url, anchor.relativeUrl()), parameters);
+}
 
 std::pair<Vec3d, Vec3d> ViewerOpenGL::rayThrough(int x, int y) const
 {
@@ -87,7 +120,7 @@ double ViewerOpenGL::clearance(const Vec3d& direction, double wanted)
     const Camera c = getCameraAbsolute();
     const double room = avatarSize(s, 0);
     const Vec3d dir = vrml::normalized(direction, {0, 0, -1});
-    auto hit = picker_->pick(*s, {c.position, dir}, c.position, wanted + room);
+    auto hit = picker_->pick(*s, {c.position, dir}, c.position, wanted + room, true);
     if (!hit) return wanted;
     return std::max(0.0, hit->distance - room);
 }
@@ -101,7 +134,7 @@ void ViewerOpenGL::applyGravity()
     const double stepHeight = avatarSize(s, 2);
     // Look for ground below the knees (what is higher than the step height is in the way, not below).
     const Vec3d knee{c.position[0], c.position[1] - height + stepHeight, c.position[2]};
-    auto ground = picker_->pick(*s, {knee, {0, -1, 0}}, c.position, 1e6);
+    auto ground = picker_->pick(*s, {knee, {0, -1, 0}}, c.position, 1e6, true);
     if (!ground) return;
     c.position[1] = ground->point[1] + height;
     setCameraAbsolute(c);
@@ -159,9 +192,14 @@ void ViewerOpenGL::input(const InputEvent& event)
     switch (event.type) {
     case Press:
         pressX_ = event.x, pressY_ = event.y;
+        pressedAnchor_.reset();
         if (sensors_->pressed(*s, ray, hit, origin, t)) {
             grab_ = 1;
             setCursor(2);
+        } else if (VrmlNode* anchor = anchorOf(hit)) {
+            // Followed on the release, when the pointer is still over it.
+            pressedAnchor_ = anchor->weak_from_this();
+            grab_ = 3;
         } else {
             grab_ = 2;   // a navigation drag
             dragStart_ = getCameraAbsolute();
@@ -177,11 +215,15 @@ void ViewerOpenGL::input(const InputEvent& event)
     case Release:
         if (grab_ == 1) sensors_->released(*s, hit, origin, t);
         grab_ = 0;
-        setCursor(sensors_->over() ? 1 : 0);
+        setCursor(sensors_->over() || anchorOf(hit) ? 1 : 0);
+        if (VrmlNodePtr anchor = pressedAnchor_.lock(); anchor && anchorOf(hit) == anchor.get()) {
+            pressedAnchor_.reset();
+            followAnchor(*anchor);
+        }
         break;
     default:   // motion
         sensors_->moved(*s, ray, hit, origin, t);
-        setCursor(sensors_->over() ? 1 : 0);
+        setCursor(sensors_->over() || anchorOf(hit) ? 1 : 0);
         break;
     }
     last_ = event;

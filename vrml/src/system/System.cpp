@@ -319,6 +319,13 @@ std::string System::httpFetch(const std::string& url)
     return fetchFailed(url, "too many redirections");
 }
 
+bool System::loadUrl(const std::string& url, const std::vector<std::string>& parameters)
+{
+    (void)parameters;
+    warn("no browser here to follow the link to \"%s\"", url.c_str());
+    return false;
+}
+
 bool System::removeFile(const std::string& fileName)
 {
     return !fileName.empty() && ::unlink(fileName.c_str()) == 0;

@@ -116,3 +116,52 @@ TEST(PointerInputTest, ExamineTurnsAboutTheScenesCentre)
 }
 
 }  // namespace
+
+namespace {
+
+// A click on an Anchor's geometry goes to the viewpoint it names, or hands another world to the
+// System; a press that ends elsewhere follows nothing.
+TEST(AnchorTest, ClickFollowsTheLink)
+{
+    RenderedWorld world("DEF FAR Viewpoint { position 0 0 50 }\n"
+                        "DEF NEAR Viewpoint { position 0 0 5 }\n"
+                        "Anchor { url \"#NEAR\" children Shape { geometry Box { } } }\n"
+                        "Transform { translation 0 1.2 0 children Anchor { url \"other.wrl\" parameter \"target=x\""
+                        "  children Shape { geometry Box { size 20 1 1 } } } }\n");
+    ViewerOpenGL& v = world.viewer();
+    world.draw();
+    v.input({ViewerOpenGL::Motion, 0, 32, 32});
+    EXPECT_EQ(v.cursor(), 1) << "links show as something to click";
+    v.input({ViewerOpenGL::Press, 1, 32, 32});
+    v.input({ViewerOpenGL::Release, 1, 2, 2});
+    EXPECT_EQ(world.scene().bindableViewpointTop(), world.scene().findNode("FAR").get()) << "released elsewhere";
+    v.input({ViewerOpenGL::Press, 1, 32, 32});
+    v.input({ViewerOpenGL::Release, 1, 32, 32});
+    EXPECT_EQ(world.scene().bindableViewpointTop(), world.scene().findNode("NEAR").get());
+
+    world.draw();   // from NEAR (0 0 5): the upper box fills rows 3 to 20
+    v.input({ViewerOpenGL::Press, 1, 32, 10});
+    v.input({ViewerOpenGL::Release, 1, 32, 10});
+    ASSERT_EQ(world.messages().loadedUrls.size(), 1u);
+    EXPECT_NE(world.messages().loadedUrls[0].find("other.wrl"), std::string::npos);
+    EXPECT_EQ(world.messages().loadedUrls[0].front(), '/') << "resolved against the world's folder";
+}
+
+// A Collision node with collide FALSE lets the avatar walk through; its proxy stands in for it.
+TEST(CollisionTest, CollideFalseAndProxy)
+{
+    const char* walls =
+        "NavigationInfo { avatarSize [ 0.25 1.6 0.75 ] }\n"
+        "Collision { collide FALSE children Transform { translation 0 0 6 children Shape { geometry Box { size 100 100 0.2 } } } }\n"
+        "Collision { proxy Transform { translation 0 0 2 children Shape { geometry Box { size 100 100 0.2 } } }"
+        "  children Transform { translation 0 0 -20 children Shape { geometry Box { } } } }\n";
+    RenderedWorld world(walls);
+    ViewerOpenGL& v = world.viewer();
+    v.setNavigationMode(Viewer::NavigationMode::Fly);
+    world.draw();
+    v.input({ViewerOpenGL::Press, 1, 32, 63});
+    for (int y = 58; y >= 0; y -= 6) v.input({ViewerOpenGL::Drag, 1, 32, y});
+    EXPECT_NEAR(v.getCameraAbsolute().position[2], 2.1 + 0.25, 1e-3) << "through the first wall, stopped by the proxy";
+}
+
+}  // namespace

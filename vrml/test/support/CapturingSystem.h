@@ -15,6 +15,13 @@ public:
     ~CapturingSystem() override { theSystem = previous_; }
 
     std::vector<std::string> errors, warnings, infos, debugs;
+    std::vector<std::string> loadedUrls;   // the links followed, through loadUrl
+
+    bool loadUrl(const std::string& url, const std::vector<std::string>&) override
+    {
+        loadedUrls.push_back(url);
+        return true;
+    }
 
     void verror(const char* format, va_list args) override { errors.push_back(text(format, args)); }
     void vwarn(const char* format, va_list args) override { warnings.push_back(text(format, args)); }
