@@ -17,6 +17,7 @@ class BackgroundPainter;
 class EnvironmentalSensors;
 class GeometryCache;
 class InstancedPrimitives;
+class MultisampleTarget;
 class PointerSensors;
 class ScenePicker;
 class ShaderProgram;
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<vrml::render::InstancedPrimitives> instances_;
     std::unique_ptr<vrml::render::BackgroundPainter> background_;
     std::unique_ptr<vrml::render::EnvironmentalSensors> environment_;
+    std::unique_ptr<vrml::render::MultisampleTarget> multisample_;
     std::unique_ptr<vrml::render::ScenePicker> picker_;
     std::unique_ptr<vrml::render::PointerSensors> sensors_;
     std::string error_;

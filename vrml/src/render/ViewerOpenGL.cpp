@@ -4,6 +4,7 @@
 #include "EnvironmentalSensors.h"
 #include "GeometryCache.h"
 #include "InstancedPrimitives.h"
+#include "MultisampleTarget.h"
 #include "PointerSensors.h"
 #include "SceneDrawer.h"
 #include "ScenePicker.h"
@@ -104,9 +105,11 @@ bool ViewerOpenGL::draw(int width, int height)
         settings.textures = switchOn(Switch::Textures);
         settings.transparency = switchOn(Switch::Transparency);
         settings.wireframe = switchOn(Switch::Wireframe);
-        if (switchOn(Switch::Antialiasing)) glEnable(GL_MULTISAMPLE); else glDisable(GL_MULTISAMPLE);
+        if (!multisample_) multisample_ = std::make_unique<vrml::render::MultisampleTarget>();
+        const bool smoothed = switchOn(Switch::Antialiasing) && multisample_->begin(width, height);
         vrml::render::SceneDrawer drawer({*program_, *instancedProgram_, *cache_, *instances_, *background_, *environment_});
         drawer.draw(*s, settings, width, height);
+        if (smoothed) multisample_->end();
         drawnShapes_ = drawer.drawnShapes();
         culledShapes_ = drawer.culledShapes();
         // Proximity and visibility follow the camera; what they set off shows in the next frame.

@@ -163,3 +163,24 @@ TEST(EnvironmentalSensorTest, FollowTheCamera)
 }
 
 }  // namespace
+
+namespace {
+
+// Antialiasing blends the edges of a shape into what lies behind it.
+TEST(AntialiasingTest, EdgesGetInBetweenColours)
+{
+    RenderedWorld world("Transform { rotation 0 0 1 0.3 children Shape { appearance Appearance { material Material {"
+                        " diffuseColor 0 0 0 emissiveColor 1 1 1 } } geometry Box { size 4 4 1 } } }\n");
+    auto blended = [&world] {
+        const Picture p = world.draw();
+        int between = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) between += p.at(x, y).r > 20 && p.at(x, y).r < 235;
+        return between;
+    };
+    EXPECT_EQ(blended(), 0) << "without antialiasing every pixel is the box or the background";
+    world.viewer().setSwitch(ViewerOpenGL::Switch::Antialiasing, true);
+    EXPECT_GT(blended(), 20);
+}
+
+}  // namespace
