@@ -1,5 +1,6 @@
 // GeometryCache: each geometry node's triangles compiled once into a vertex buffer and rebuilt only
-// when the node, or a node it takes its data from (Coordinate, Color, Normal), changed revision.
+// when the node, or a node it takes its data from (Coordinate, Color, Normal, TextureCoordinate),
+// changed revision.
 #pragma once
 
 #include "Mesh.h"
