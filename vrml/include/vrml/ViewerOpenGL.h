@@ -12,6 +12,7 @@
 namespace vrml::render {
 class ShaderProgram;
 class GeometryCache;
+class TextureCache;
 }  // namespace vrml::render
 
 class ViewerOpenGL : public Viewer {
@@ -28,12 +29,20 @@ public:
     bool redrawNeeded() const { return redrawNeeded_; }
     void requestRedraw() override { redrawNeeded_ = true; }
 
+    // The largest side of a texture: larger images are scaled down to it (and to what the OpenGL
+    // implementation allows). 0 or less restores the default.
+    static constexpr int kDefaultMaxTextureSize = 4096;
+    void setMaxTextureSize(int pixels);
+    int maxTextureSize() const { return maxTextureSize_; }
+
     // How many geometry nodes were compiled into vertex buffers so far (rebuilds included).
     std::size_t geometryBuilds() const;
 
 private:
     std::unique_ptr<vrml::render::ShaderProgram> program_;
     std::unique_ptr<vrml::render::GeometryCache> cache_;
+    std::unique_ptr<vrml::render::TextureCache> textures_;
+    int maxTextureSize_ = kDefaultMaxTextureSize;
     std::string error_;
     bool redrawNeeded_ = true;
 };

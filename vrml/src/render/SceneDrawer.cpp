@@ -200,7 +200,10 @@ void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferT
         shininess = floatField(*material, "shininess", shininess);
         transparency = floatField(*material, "transparency", transparency);
     }
-    if (deferTransparent && transparency > 0) {
+    // Textures with an alpha channel are drawn with the transparent shapes.
+    const int textureComponents = applyAppearanceTexture(appearance, textures_, textureAt_);
+    const bool blended = transparency > 0 || textureComponents == 2 || textureComponents == 4;
+    if (deferTransparent && blended) {
         const float origin[3] = {0, 0, 0};
         float eye[3];
         modelView.transformPoint(origin, eye);
@@ -234,7 +237,7 @@ void SceneDrawer::drawShape(VrmlNode& shape, const Matrix4x4& model, bool deferT
     if (compiled->solid) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    if (transparency > 0) {
+    if (blended) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {

@@ -3,6 +3,7 @@
 // its Material through the shader program.
 #pragma once
 
+#include "AppearanceTexture.h"
 #include "GeometryCache.h"
 #include "ShaderProgram.h"
 
@@ -24,7 +25,8 @@ struct DirectionalLightState {
 
 class SceneDrawer {
 public:
-    SceneDrawer(const ShaderProgram& program, GeometryCache& cache) : program_(program), cache_(cache) {}
+    SceneDrawer(const ShaderProgram& program, GeometryCache& cache, TextureCache& textures)
+        : program_(program), cache_(cache), textures_(textures), textureAt_(program.id()) {}
 
     // Draws scene into the bound framebuffer with the given viewport size.
     void draw(VrmlScene& scene, int width, int height);
@@ -40,6 +42,8 @@ private:
 
     const ShaderProgram& program_;
     GeometryCache& cache_;
+    TextureCache& textures_;
+    TextureUniforms textureAt_;
     Matrix4x4 view_;
     std::vector<DirectionalLightState> lights_;
     std::size_t visits_ = 0;   // nodes visited this frame, against kMaxVisits

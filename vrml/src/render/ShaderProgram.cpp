@@ -9,6 +9,9 @@ const char* kVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 color;
+layout(location = 3) in vec2 texCoord;
+uniform mat3 textureMatrix;
+out vec2 textureCoord;
 uniform mat4 modelView;
 uniform mat4 projection;
 uniform mat3 normalMatrix;
@@ -20,6 +23,7 @@ void main() {
     eyePosition = p.xyz;
     eyeNormal = normalMatrix * normal;
     vertexColor = color;
+    textureCoord = (textureMatrix * vec3(texCoord, 1.0)).xy;
     gl_Position = projection * p;
 }
 )";
@@ -44,12 +48,27 @@ uniform vec3 lightColor[8];
 uniform float lightIntensity[8];
 uniform float lightAmbient[8];
 out vec4 fragColor;
+// A grey texture (1 or 2 components) scales the diffuse colour, a coloured one replaces it; the
+// texture's alpha, when it has one, replaces the material's.
+in vec2 textureCoord;
+uniform int textureComponents;   // 0: untextured
+uniform sampler2D textureImage;
+void applyTexture(inout vec3 base, inout float alpha) {
+    if (textureComponents == 0) return;
+    vec4 t = texture(textureImage, textureCoord);
+    base = textureComponents <= 2 ? base * t.r : t.rgb;
+    if (textureComponents == 2 || textureComponents == 4) alpha = t.a;
+}
 void main() {
     vec3 base = useVertexColor ? vertexColor : diffuse;
+    float alpha = 1.0 - transparency;
     if (!lit) {
-        fragColor = vec4(useVertexColor ? vertexColor : vec3(1.0), 1.0 - transparency);
+        base = useVertexColor ? vertexColor : vec3(1.0);
+        applyTexture(base, alpha);
+        fragColor = vec4(base, alpha);
         return;
     }
+    applyTexture(base, alpha);
     vec3 n = normalize(eyeNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(-eyePosition);
@@ -63,7 +82,7 @@ void main() {
         vec3 direct = lightIntensity[i] * (base * nl + specular * pow(nh, max(shininess * 128.0, 1.0)));
         sum += lightColor[i] * (ambient + direct);
     }
-    fragColor = vec4(clamp(sum, 0.0, 1.0), 1.0 - transparency);
+    fragColor = vec4(clamp(sum, 0.0, 1.0), alpha);
 }
 )";
 
