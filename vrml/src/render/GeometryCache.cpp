@@ -15,7 +15,7 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v)
 std::uint64_t stampOf(const VrmlNode& geometry)
 {
     std::uint64_t h = mix(0, geometry.revision());
-    for (const char* field : {"coord", "color", "normal", "texCoord"}) {
+    for (const char* field : {"coord", "color", "normal", "texCoord", "fontStyle"}) {
         const VrmlNode* part = nodeField(geometry, field);
         h = mix(h, reinterpret_cast<std::uintptr_t>(part));
         h = mix(h, part ? part->revision() : 0);

@@ -3,6 +3,7 @@
 #include "FaceSetMesh.h"
 #include "FieldAccess.h"
 #include "PrimitiveMeshes.h"
+#include "TextMesh.h"
 
 #include <string_view>
 
@@ -28,6 +29,7 @@ constexpr MeshBuilder kBuilders[] = {
                              boolField(g, "top", true), boolField(g, "bottom", true));
      }},
     {"IndexedFaceSet", [](const VrmlNode& g) { return faceSetMesh(g); }},
+    {"Text", [](const VrmlNode& g) { return textMesh(g); }},
 };
 
 }  // namespace

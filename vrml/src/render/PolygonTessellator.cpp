@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 
@@ -100,6 +101,67 @@ Tessellation tessellatePolygon(const std::vector<Vec3>& corners, const Vec3& nor
         const Vec3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{d[0] - a[0], d[1] - a[1], d[2] - a[2]};
         const Vec3 n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
         if (n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2] < 0) std::swap(c.out.triangles[t + 1], c.out.triangles[t + 2]);
+    }
+    return std::move(c.out);
+}
+
+namespace {
+
+// Vertex data for contours: each points at its own three coordinates, which stay put in a deque.
+struct PointCollector {
+    std::deque<std::array<GLdouble, 3>> coords;
+    std::vector<Vec2> out;
+    bool failed = false;
+};
+
+GLdouble* keep(PointCollector& c, GLdouble x, GLdouble y)
+{
+    c.coords.push_back({x, y, 0});
+    return c.coords.back().data();
+}
+
+void GLAPIENTRY onPoint(void* vertex, void* data)
+{
+    const auto* p = static_cast<const GLdouble*>(vertex);
+    static_cast<PointCollector*>(data)->out.push_back({static_cast<float>(p[0]), static_cast<float>(p[1])});
+}
+
+void GLAPIENTRY onPointCombine(GLdouble coords[3], void*[4], GLfloat[4], void** outData, void* data)
+{
+    *outData = keep(*static_cast<PointCollector*>(data), coords[0], coords[1]);
+}
+
+void GLAPIENTRY onPointError(GLenum, void* data) { static_cast<PointCollector*>(data)->failed = true; }
+
+}  // namespace
+
+std::vector<Vec2> tessellateContours(const std::vector<std::vector<Vec2>>& contours)
+{
+    std::unique_ptr<GLUtesselator, TessDeleter> tess(gluNewTess());
+    if (!tess) return {};
+    using Callback = void(GLAPIENTRY*)();
+    gluTessCallback(tess.get(), GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(&onPoint));
+    gluTessCallback(tess.get(), GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(&onEdgeFlag));
+    gluTessCallback(tess.get(), GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&onPointCombine));
+    gluTessCallback(tess.get(), GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(&onPointError));
+    gluTessProperty(tess.get(), GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessNormal(tess.get(), 0, 0, 1);
+    PointCollector c;
+    gluTessBeginPolygon(tess.get(), &c);
+    for (const auto& contour : contours) {
+        if (contour.size() < 3) continue;
+        gluTessBeginContour(tess.get());
+        for (const Vec2& p : contour) {
+            GLdouble* kept = keep(c, p[0], p[1]);
+            gluTessVertex(tess.get(), kept, kept);
+        }
+        gluTessEndContour(tess.get());
+    }
+    gluTessEndPolygon(tess.get());
+    if (c.failed || c.out.size() % 3 != 0) return {};
+    for (std::size_t t = 0; t < c.out.size(); t += 3) {
+        const Vec2 &a = c.out[t], &b = c.out[t + 1], &d = c.out[t + 2];
+        if ((b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0]) < 0) std::swap(c.out[t + 1], c.out[t + 2]);
     }
     return std::move(c.out);
 }

@@ -26,4 +26,8 @@ struct Tessellation {
 // Empty triangles for a polygon that has no area or that the tessellator rejects.
 Tessellation tessellatePolygon(const std::vector<Vec3>& corners, const Vec3& normal);
 
+// Triangles covering the area inside closed contours in the plane (a glyph's outline with its
+// holes) by the non-zero winding rule, three points each, counter-clockwise.
+std::vector<Vec2> tessellateContours(const std::vector<std::vector<Vec2>>& contours);
+
 }  // namespace vrml::render
