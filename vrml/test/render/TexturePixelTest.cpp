@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
@@ -26,6 +28,16 @@ const std::vector<std::uint8_t> kQuartersRgb{255, 0, 0, 0, 255, 0, 0, 0, 255, 25
 const char* const kQuartersPixels = "PixelTexture { image 2 2 3 0x0000FF 0xFFFFFF 0xFF0000 0x00FF00 }";
 const std::vector<ExpectedPixel> kQuartersSeen{
     {20, 20, kRed, 48}, {44, 20, kGreen, 48}, {20, 44, kBlue, 48}, {44, 44, kWhite, 48}};
+
+// Viewpoints 10 units away looking at the origin, each with the up direction that shows a face's
+// texture upright.
+const std::map<std::string, std::string> kFrom{
+    {"behind", "Viewpoint { position 0 0 -10 orientation 0 1 0 3.14159265 }\n"},
+    {"right", "Viewpoint { position 10 0 0 orientation 0 1 0 1.57079633 }\n"},
+    {"left", "Viewpoint { position -10 0 0 orientation 0 1 0 -1.57079633 }\n"},
+    {"above", "Viewpoint { position 0 10 0 orientation 1 0 0 -1.57079633 }\n"},
+    {"below", "Viewpoint { position 0 -10 0 orientation 1 0 0 1.57079633 }\n"},
+};
 
 std::string box(const std::string& appearance, const char* size = "6 6 0.1")
 {
@@ -117,6 +129,30 @@ std::vector<TextureCase> cases()
          "0x00FF00 0x00FF00 0x00FF00 0x00FF00 0x00FF00 0x00FF00 0x00FF00 0x00FF00 } }"
          " geometry Sphere { radius 3 } }",
          {}, {{21, 32, kRed, 48}, {43, 32, kGreen, 48}}},
+        // Every face of a box, and the caps of cylinders and cones, show the image upright as seen
+        // from outside: sides with +y up, the top from above with -z up, the bottom from below with
+        // +z up.
+        {"BoxBackFromBehind", kFrom.at("behind") + box(std::string("texture ") + kQuartersPixels), {}, kQuartersSeen},
+        {"BoxRightFromTheRight", kFrom.at("right") + box(std::string("texture ") + kQuartersPixels, "0.1 6 6"), {},
+         kQuartersSeen},
+        {"BoxLeftFromTheLeft", kFrom.at("left") + box(std::string("texture ") + kQuartersPixels, "0.1 6 6"), {},
+         kQuartersSeen},
+        {"BoxTopFromAbove", kFrom.at("above") + box(std::string("texture ") + kQuartersPixels, "6 0.1 6"), {},
+         kQuartersSeen},
+        {"BoxBottomFromBelow", kFrom.at("below") + box(std::string("texture ") + kQuartersPixels, "6 0.1 6"), {},
+         kQuartersSeen},
+        {"CylinderTopFromAbove",
+         kFrom.at("above") + "Shape { appearance Appearance { texture " + kQuartersPixels +
+             " } geometry Cylinder { radius 3 height 0.1 } }",
+         {}, kQuartersSeen},
+        {"CylinderBottomFromBelow",
+         kFrom.at("below") + "Shape { appearance Appearance { texture " + kQuartersPixels +
+             " } geometry Cylinder { radius 3 height 0.1 } }",
+         {}, kQuartersSeen},
+        {"ConeBottomFromBelow",
+         kFrom.at("below") + "Shape { appearance Appearance { texture " + kQuartersPixels +
+             " } geometry Cone { bottomRadius 3 height 0.1 } }",
+         {}, kQuartersSeen},
         // Broken textures draw the shape untextured (white, unlit).
         {"MissingImageDrawsUntextured", imageBox("nowhere.png"), {}, {{20, 20, kWhite, 0}, {44, 44, kWhite, 0}}},
         {"HugeImageIsRefused", imageBox("huge.png"), {{"huge.png", pngHeaderClaiming(100000, 100000)}},
