@@ -6,6 +6,7 @@
 #include "vrml/System.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -46,6 +47,29 @@ std::vector<std::uint8_t> rgbaOf(const TextureImage& image)
     return out;
 }
 
+// Where in the movie a MovieTexture is at world time `now`: nothing played before startTime (the
+// first frame shows), speed seconds of movie per second from then on, held at stopTime (when it is
+// after startTime), wrapped when looping, else held at either end.
+double movieTime(const VrmlNode& node, double duration, double now)
+{
+    const auto timeOf = [&](std::string_view name) {
+        const auto* f = fieldOf<VrmlSFTime>(node, name);
+        return f ? f->get() : 0.0;
+    };
+    const double start = timeOf("startTime"), stop = timeOf("stopTime");
+    const double speed = floatField(node, "speed", 1);
+    const bool loop = boolField(node, "loop", false);
+    if (now < start || !(duration > 0) || !std::isfinite(now - start)) return 0;
+    if (stop > start && now > stop) now = stop;
+    double t = (now - start) * speed;
+    if (speed < 0) t += duration;   // backwards from the end
+    if (loop) {
+        t = std::fmod(t, duration);
+        return t < 0 ? t + duration : t;
+    }
+    return std::clamp(t, 0.0, duration);
+}
+
 }  // namespace
 
 TextureCache::~TextureCache()
@@ -57,6 +81,16 @@ TextureCache::~TextureCache()
 const LoadedTexture* TextureCache::get(VrmlNode& node)
 {
     const std::string& type = node.nodeType().getName();
+    if (type == "MovieTexture") {
+        Entry& entry = entries_[&node];
+        const std::uint64_t stamp = mix(node.revision(), std::hash<std::string>()(worldUrl_));
+        if (entry.node.lock().get() != &node || entry.stamp != stamp) {
+            if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);
+            entry = Entry{node.weak_from_this(), stamp, {}, openMovie(node), 0};
+        }
+        showMovieFrame(node, entry);
+        return entry.texture.id ? &entry.texture : nullptr;
+    }
     if (type != "ImageTexture" && type != "PixelTexture") return nullptr;
     const std::uint64_t stamp = mix(mix(node.revision(), static_cast<std::uint64_t>(maxSize_)), std::hash<std::string>()(worldUrl_));
     auto it = entries_.find(&node);
@@ -115,6 +149,39 @@ std::optional<TextureImage> TextureCache::loadUrls(VrmlNode& node)
     }
     theSystem->warn("ImageTexture drawn without its image: %s\n", failure.c_str());
     return std::nullopt;
+}
+
+std::unique_ptr<VideoDecoder> TextureCache::openMovie(VrmlNode& node)
+{
+    const auto* urls = fieldOf<VrmlMFString>(node, "url");
+    if (!urls || urls->size() == 0) return nullptr;
+    const Doc2 base(node.relativeUrl().empty() ? worldUrl_ : node.relativeUrl());
+    std::string failure;
+    for (std::size_t i = 0; i < urls->size(); ++i) {
+        if ((*urls)[i].empty()) continue;
+        const Doc2 doc((*urls)[i], &base);
+        const std::string file = doc.localName();   // movies are played from local files only
+        if (file.empty()) {
+            failure = "not a local file: " + doc.url();
+            continue;
+        }
+        auto movie = std::make_unique<VideoDecoder>(file);
+        if (movie->ok() && movie->frameAt(0)) return movie;
+        failure = movie->ok() ? "no frame could be decoded from " + file : movie->error();
+    }
+    theSystem->warn("MovieTexture drawn without its movie: %s\n", failure.c_str());
+    return nullptr;
+}
+
+void TextureCache::showMovieFrame(VrmlNode& node, Entry& entry)
+{
+    if (!entry.movie) return;
+    const TextureImage* frame = entry.movie->frameAt(movieTime(node, entry.movie->duration(), time_));
+    if (!frame || (entry.texture.id && entry.movieFrame == entry.movie->frameNumber())) return;
+    entry.movieFrame = entry.movie->frameNumber();
+    if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);
+    entry.texture = {};
+    upload(*frame, node, entry.texture);
 }
 
 void TextureCache::upload(const TextureImage& image, VrmlNode& node, LoadedTexture& out) const

@@ -1,9 +1,11 @@
 // TextureCache: the images of ImageTexture and PixelTexture nodes, decoded, fitted to the maximum
-// texture size and uploaded once, then kept until the node changes or goes. A texture that cannot
-// be had (missing, broken, too large) is warned about once through the System and drawn without.
+// texture size and uploaded once, then kept until the node changes or goes; MovieTexture frames
+// follow the world's time. A texture that cannot be had (missing, broken, too large) is warned
+// about once through the System and drawn without.
 #pragma once
 
 #include "ImageDecoder.h"
+#include "VideoDecoder.h"
 
 #include <epoxy/gl.h>
 
@@ -32,8 +34,10 @@ public:
     void setWorldUrl(const std::string& url) { worldUrl_ = url; }
     // The largest side a texture is given; larger images are scaled down. Changing it reloads.
     void setMaxSize(int pixels) { maxSize_ = pixels; }
+    // The world's time, which picks the frame a MovieTexture shows.
+    void setTime(double seconds) { time_ = seconds; }
 
-    // The texture of an ImageTexture or PixelTexture node, loaded as needed; nullptr for other
+    // The texture of an ImageTexture, PixelTexture or MovieTexture node, loaded as needed; nullptr for other
     // nodes and for textures that could not be loaded.
     const LoadedTexture* get(VrmlNode& texture);
     // Frees the textures of nodes that are gone.
@@ -44,7 +48,11 @@ private:
         std::weak_ptr<VrmlNode> node;
         std::uint64_t stamp = 0;
         LoadedTexture texture;   // id 0: nothing to draw
+        std::unique_ptr<VideoDecoder> movie;
+        unsigned long movieFrame = 0;   // the frame number uploaded
     };
+    std::unique_ptr<VideoDecoder> openMovie(VrmlNode& node);
+    void showMovieFrame(VrmlNode& node, Entry& entry);
     std::optional<TextureImage> load(VrmlNode& node);
     std::optional<TextureImage> loadUrls(VrmlNode& node);
     void upload(const TextureImage& image, VrmlNode& node, LoadedTexture& out) const;
@@ -52,6 +60,7 @@ private:
     std::unordered_map<const VrmlNode*, Entry> entries_;
     std::string worldUrl_;
     int maxSize_ = 4096;
+    double time_ = 0;
 };
 
 }  // namespace vrml::render

@@ -34,6 +34,7 @@ bool ViewerOpenGL::draw(int width, int height)
     if (VrmlScene* s = scene()) {
         textures_->setWorldUrl(s->urlDoc()->url());
         textures_->setMaxSize(maxTextureSize_);
+        textures_->setTime(s->getTime());
         vrml::render::SceneDrawer(*program_, *cache_, *textures_).draw(*s, width, height);
         textures_->dropExpired();
     } else {
