@@ -11,7 +11,7 @@ namespace vrml::render {
 namespace {
 
 // More characters than this in one Text node are not drawn.
-constexpr std::size_t kMaxCharacters = 100000;
+constexpr std::size_t kMaxCharacters = 10000;
 
 enum class Justify { First, Begin, Middle, End };
 
