@@ -1,5 +1,8 @@
 #include "ImageDecoder.h"
 
+#include "JpegDecoder.h"
+#include "PngDecoder.h"
+
 #include "vrml/VrmlSField.h"
 
 #include <stb_image.h>
@@ -21,30 +24,18 @@ bool withinLimits(long long width, long long height)
            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= kMaxImagePixels;
 }
 
-// The JPEG reader trusts the symbol counts of Huffman tables: a table of more than 256 symbols
-// would be written past its end. Every place in a JPEG file that could be read as a table
-// definition (FF C4, wherever it stands) is checked here before the reader sees the file.
-bool huffmanTablesFit(const std::uint8_t* data, std::size_t size)
+// GIF frames come with alpha whether or not they use it; an image that is opaque all over is
+// drawn with the opaque shapes.
+void dropOpaqueAlpha(TextureImage& image)
 {
-    // A JPEG to the reader: FF, any number of FF fill bytes, then D8.
-    std::size_t start = 1;
-    while (start < size && data[start] == 0xFF) ++start;
-    if (size < 2 || data[0] != 0xFF || start >= size || data[start] != 0xD8) return true;
-    for (std::size_t at = 0; at + 1 < size; ++at) {
-        if (data[at] != 0xFF || data[at + 1] != 0xC4) continue;
-        if (at + 4 > size) break;
-        long remaining = ((static_cast<long>(data[at + 2]) << 8) | data[at + 3]) - 2;
-        std::size_t table = at + 4;
-        // The reader reads zeros past the end of the data, so a table cut short counts too.
-        while (remaining > 0 && table < size) {
-            long symbols = 0;
-            for (std::size_t k = 1; k <= 16 && table + k < size; ++k) symbols += data[table + k];
-            if (symbols > 256) return false;
-            table += 17 + static_cast<std::size_t>(symbols);
-            remaining -= 17 + symbols;
-        }
-    }
-    return true;
+    if (image.components != 4) return;
+    const std::size_t count = image.pixels.size() / 4;
+    for (std::size_t i = 0; i < count; ++i)
+        if (image.pixels[i * 4 + 3] != 255) return;
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t k = 0; k < 3; ++k) image.pixels[i * 3 + k] = image.pixels[i * 4 + k];
+    image.pixels.resize(count * 3);
+    image.components = 3;
 }
 
 }  // namespace
@@ -57,8 +48,9 @@ std::optional<TextureImage> decodeImage(const std::uint8_t* data, std::size_t si
     };
     if (!data || size == 0) return fail("empty image file");
     if (size > static_cast<std::size_t>(INT_MAX)) return fail("image file too large");
+    if (looksLikeJpeg(data, size)) return decodeJpeg(data, size, error);
+    if (looksLikePng(data, size)) return decodePng(data, size, error);
     const int length = static_cast<int>(size);
-    if (!huffmanTablesFit(data, size)) return fail("broken image (a JPEG Huffman table of more than 256 symbols)");
     int width = 0, height = 0, components = 0;
     // The header alone first: an image that claims to be huge is refused before it is decoded.
     if (!stbi_info_from_memory(data, length, &width, &height, &components))
@@ -76,6 +68,7 @@ std::optional<TextureImage> decodeImage(const std::uint8_t* data, std::size_t si
     for (int y = 0; y < height; ++y)
         std::copy_n(pixels.get() + row * static_cast<std::size_t>(height - 1 - y), row,
                     image.pixels.data() + row * static_cast<std::size_t>(y));
+    dropOpaqueAlpha(image);
     return image;
 }
 

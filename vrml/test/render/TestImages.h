@@ -10,6 +10,9 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,7 +75,8 @@ inline std::string gif(int width, int height, const std::vector<std::uint8_t>& p
     return out;
 }
 
-// A PNG whose header claims width×height RGB pixels, followed by a tiny data chunk.
+// A PNG whose header claims width×height RGB pixels (with a valid checksum), followed by a tiny
+// data chunk.
 inline std::string pngHeaderClaiming(std::uint32_t width, std::uint32_t height)
 {
     std::string real = png(1, 1, 3, {1, 2, 3});
@@ -81,6 +85,8 @@ inline std::string pngHeaderClaiming(std::uint32_t width, std::uint32_t height)
     };
     put32(16, width);    // IHDR starts at 8: length, "IHDR", then width and height
     put32(20, height);
+    // The chunk's checksum covers its type and data (12..28) and follows them.
+    put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(real.data() + 12), 17)));
     return real;
 }
 
