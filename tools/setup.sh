@@ -7,7 +7,8 @@ LUMORA_PACKAGES=(
   build-essential cmake pkg-config git
   libwxgtk3.2-dev libglib2.0-dev xvfb xauth libgl1-mesa-dri mesa-utils libosmesa6-dev
   libepoxy-dev libegl-dev libegl-mesa0
-  libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev
+  libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libglu1-mesa-dev libstb-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblapack-dev libopenblas-dev libgtest-dev libbenchmark-dev
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
   clang-14 libclang-rt-14-dev

@@ -21,6 +21,7 @@ class MultisampleTarget;
 class PointerSensors;
 class ScenePicker;
 class ShaderProgram;
+class TextureCache;
 }  // namespace vrml::render
 
 class ViewerOpenGL : public Viewer {
@@ -78,6 +79,12 @@ public:
     // The world's ray through pixel (x, y) from the camera.
     std::pair<vrml::Vec3d, vrml::Vec3d> rayThrough(int x, int y) const;
 
+    // The largest side of a texture: larger images are scaled down to it (and to what the OpenGL
+    // implementation allows). 0 or less restores the default.
+    static constexpr int kDefaultMaxTextureSize = 4096;
+    void setMaxTextureSize(int pixels);
+    int maxTextureSize() const { return maxTextureSize_; }
+
     // How many geometry nodes were compiled into vertex buffers so far (rebuilds included).
     std::size_t geometryBuilds() const;
     // Shapes drawn and shapes culled (outside the view) in the last frame.
@@ -103,6 +110,8 @@ private:
     std::unique_ptr<vrml::render::BackgroundPainter> background_;
     std::unique_ptr<vrml::render::EnvironmentalSensors> environment_;
     std::unique_ptr<vrml::render::MultisampleTarget> multisample_;
+    std::unique_ptr<vrml::render::TextureCache> textures_;
+    int maxTextureSize_ = kDefaultMaxTextureSize;
     std::unique_ptr<vrml::render::ScenePicker> picker_;
     std::unique_ptr<vrml::render::PointerSensors> sensors_;
     std::string error_;

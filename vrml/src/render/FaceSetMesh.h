@@ -1,7 +1,8 @@
-// FaceSetMesh: the triangles of an IndexedFaceSet. Faces are fanned from their first vertex (convex
-// faces draw right; concave ones await a tessellator); colours and normals per vertex or per face,
-// computed face normals where none are given. Indices out of range, faces of fewer than three
-// vertices and faces of no area are skipped.
+// FaceSetMesh: the triangles of an IndexedFaceSet. Convex faces are fanned from their first vertex,
+// others (convex FALSE) go through a polygon tessellator; colours and normals per vertex or per
+// face, normals computed and smoothed across edges sharper than creaseAngle where none are given,
+// texture coordinates from texCoord or spread over the bounding box. Indices out of range, faces of
+// fewer than three vertices and faces of no area are skipped.
 #pragma once
 
 #include "Mesh.h"

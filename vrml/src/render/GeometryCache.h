@@ -1,5 +1,6 @@
 // GeometryCache: each geometry node's triangles compiled once into a vertex buffer and rebuilt only
-// when the node, or a node it takes its data from (Coordinate, Color, Normal), changed revision.
+// when the node, or a node it takes its data from (Coordinate, Color, Normal, TextureCoordinate,
+// FontStyle), changed revision.
 #pragma once
 
 #include "Mesh.h"
@@ -33,7 +34,7 @@ public:
     GeometryCache(const GeometryCache&) = delete;
     GeometryCache& operator=(const GeometryCache&) = delete;
 
-    // The compiled form of a geometry node (Box, Sphere, Cone, Cylinder, IndexedFaceSet), built or
+    // The compiled form of a geometry node (Box, Sphere, Cone, Cylinder, IndexedFaceSet, Text), built or
     // rebuilt as needed; nullptr for a node type that is not drawn.
     const CompiledGeometry* get(VrmlNode& geometry);
     // Frees the buffers of nodes that are gone.

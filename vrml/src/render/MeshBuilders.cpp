@@ -5,6 +5,7 @@
 #include "GridMeshes.h"
 #include "LineMeshes.h"
 #include "PrimitiveMeshes.h"
+#include "TextMesh.h"
 
 #include <string_view>
 
@@ -34,6 +35,7 @@ constexpr MeshBuilder kBuilders[] = {
     {"PointSet", [](const VrmlNode& g) { return pointSetMesh(g); }},
     {"ElevationGrid", [](const VrmlNode& g) { return elevationGridMesh(g); }},
     {"Extrusion", [](const VrmlNode& g) { return extrusionMesh(g); }},
+    {"Text", [](const VrmlNode& g) { return textMesh(g); }},
 };
 
 }  // namespace

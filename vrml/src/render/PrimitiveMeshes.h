@@ -1,4 +1,5 @@
-// PrimitiveMeshes: the triangles of Box, Sphere, Cone and Cylinder, centred at the origin.
+// PrimitiveMeshes: the triangles of Box, Sphere, Cone and Cylinder, centred at the origin, with the
+// texture coordinates by which VRML97 lays an image on each.
 #pragma once
 
 #include "Mesh.h"

@@ -200,15 +200,24 @@ void SceneDrawer::addShape(VrmlNode& shape, const Matrix4x4& model)
         ++culled_;
         return;
     }
+    // Shapes see-through by their material, or by their texture's alpha, go with the transparent.
     bool transparent = false;
+    VrmlNode* appearance = nodeField(shape, "appearance");
     if (settings_.transparency) {
-        VrmlNode* appearance = nodeField(shape, "appearance");
         VrmlNode* material = appearance ? nodeField(*appearance, "material") : nullptr;
         transparent = material && floatField(*material, "transparency", 0) > 0;
     }
+    if (const LoadedTexture* texture = textureOf(appearance))
+        transparent = transparent || texture->components == 2 || texture->components == 4;
     float eye[3];
     modelView.transformPoint(compiled->center, eye);
     items_.push_back({&shape, compiled, model, currentSet_, eye[2], transparent});
+}
+
+const LoadedTexture* SceneDrawer::textureOf(VrmlNode* appearance)
+{
+    VrmlNode* texture = settings_.textures && appearance ? nodeField(*appearance, "texture") : nullptr;
+    return texture ? textures_.get(*texture) : nullptr;
 }
 
 bool SceneDrawer::addInstance(VrmlNode& shape, VrmlNode& geometry, const Matrix4x4& model)
@@ -258,6 +267,7 @@ void SceneDrawer::drawInstances(VrmlScene& scene)
     glUniform1i(at.lit, 1);
     glUniform1i(at.useVertexColor, 0);
     glUniform1f(at.transparency, 0);
+    glUniform1i(glGetUniformLocation(instancedProgram_.id(), "textureComponents"), 0);
     instances_.draw(instancedProgram_, [this](std::size_t lightSet) { setLights(instancedProgram_, lightSet); });
     glUseProgram(program_.id());
     uploadedLights_ = kNotUploaded;
@@ -296,6 +306,7 @@ void SceneDrawer::drawItem(const Item& item)
     if (material && !lit && g.primitive == GL_TRIANGLES) emissive = diffuse;
     glUniform1i(at.lit, material && !(g.primitive != GL_TRIANGLES && g.hasColors));
     glUniform1i(at.useVertexColor, g.hasColors);
+    applyAppearanceTexture(settings_.textures ? appearance : nullptr, textures_, textureAt_);
     glUniform3fv(at.diffuse, 1, diffuse.data());
     glUniform3fv(at.emissive, 1, emissive.data());
     glUniform3fv(at.specular, 1, specular.data());

@@ -4,6 +4,7 @@
 // through the Fog.
 #pragma once
 
+#include "AppearanceTexture.h"
 #include "BackgroundPainter.h"
 #include "EnvironmentalSensors.h"
 #include "GeometryCache.h"
@@ -42,10 +43,12 @@ public:
         InstancedPrimitives& instances;
         BackgroundPainter& background;
         EnvironmentalSensors& sensors;   // filled with the ones the walk meets
+        TextureCache& textures;
     };
     explicit SceneDrawer(const Tools& tools)
         : program_(tools.program), instancedProgram_(tools.instancedProgram), cache_(tools.cache),
-          instances_(tools.instances), background_(tools.background), sensors_(tools.sensors) {}
+          instances_(tools.instances), background_(tools.background), sensors_(tools.sensors),
+          textures_(tools.textures), textureAt_(tools.program.id()) {}
 
     // Draws scene into the bound framebuffer with the given viewport size.
     void draw(VrmlScene& scene, const FrameSettings& settings, int width, int height);
@@ -80,6 +83,8 @@ private:
     bool addInstance(VrmlNode& shape, VrmlNode& geometry, const Matrix4x4& model);
     void drawInstances(VrmlScene& scene);
     void setLights(const ShaderProgram& program, std::size_t lightSet);
+    // The texture of a shape's appearance, when textures are drawn and it has one that loads.
+    const LoadedTexture* textureOf(VrmlNode* appearance);
     void setupFog(const ShaderProgram& program, VrmlScene& scene);
 
     const ShaderProgram& program_;
@@ -88,6 +93,8 @@ private:
     InstancedPrimitives& instances_;
     BackgroundPainter& background_;
     EnvironmentalSensors& sensors_;
+    TextureCache& textures_;
+    TextureUniforms textureAt_;
     FrameSettings settings_;
     Matrix4x4 view_, projection_;
     float frustum_[4][3] = {};   // side plane normals in eye space (through the eye)

@@ -11,6 +11,8 @@ const char* kVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 color;
+layout(location = 3) in vec2 texCoord;
+uniform mat3 textureMatrix;
 uniform mat4 modelView;
 uniform mat4 projection;
 uniform mat3 normalMatrix;
@@ -22,6 +24,7 @@ uniform float shininess;
 out vec3 eyePosition;
 out vec3 eyeNormal;
 out vec3 vertexColor;
+out vec2 textureCoord;
 flat out vec3 materialDiffuse;
 flat out vec3 materialEmissive;
 flat out vec3 materialSpecular;
@@ -31,6 +34,7 @@ void main() {
     eyePosition = p.xyz;
     eyeNormal = normalMatrix * normal;
     vertexColor = color;
+    textureCoord = (textureMatrix * vec3(texCoord, 1.0)).xy;
     materialDiffuse = diffuse;
     materialEmissive = emissive;
     materialSpecular = specular;
@@ -45,6 +49,7 @@ const char* kInstancedVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 color;
+layout(location = 3) in vec2 texCoord;
 layout(location = 4) in vec4 modelRow0;
 layout(location = 5) in vec4 modelRow1;
 layout(location = 6) in vec4 modelRow2;
@@ -60,11 +65,13 @@ uniform mat4 projection;
 out vec3 eyePosition;
 out vec3 eyeNormal;
 out vec3 vertexColor;
+out vec2 textureCoord;
 flat out vec3 materialDiffuse;
 flat out vec3 materialEmissive;
 flat out vec3 materialSpecular;
 flat out vec2 materialTerms;
 void main() {
+    textureCoord = texCoord;   // instances are untextured
     vec4 local = vec4(position, 1.0);
     vec4 world = vec4(dot(modelRow0, local), dot(modelRow1, local), dot(modelRow2, local), 1.0);
     vec3 worldNormal = vec3(dot(normalRow0, normal), dot(normalRow1, normal), dot(normalRow2, normal));
@@ -110,7 +117,19 @@ uniform float lightCutOff[8];
 uniform int fogKind;
 uniform vec3 fogColor;
 uniform float fogRange;
+in vec2 textureCoord;
+uniform int textureComponents;   // 0: untextured
+uniform sampler2D textureImage;
 out vec4 fragColor;
+
+// A grey texture (1 or 2 components) scales the diffuse colour, a coloured one replaces it; the
+// texture's alpha, when it has one, replaces the material's.
+void applyTexture(inout vec3 base, inout float alpha) {
+    if (textureComponents == 0) return;
+    vec4 t = texture(textureImage, textureCoord);
+    base = textureComponents <= 2 ? base * t.r : t.rgb;
+    if (textureComponents == 2 || textureComponents == 4) alpha = t.a;
+}
 
 vec3 lighting(vec3 base) {
     vec3 n = normalize(eyeNormal);
@@ -155,9 +174,11 @@ vec3 fogged(vec3 color) {
 }
 
 void main() {
-    vec3 base = useVertexColor ? vertexColor : materialDiffuse;
-    vec3 color = lit ? lighting(base) : (useVertexColor ? vertexColor : vec3(1.0));
-    fragColor = vec4(fogged(clamp(color, 0.0, 1.0)), 1.0 - transparency);
+    float alpha = 1.0 - transparency;
+    vec3 base = lit ? (useVertexColor ? vertexColor : materialDiffuse) : (useVertexColor ? vertexColor : vec3(1.0));
+    applyTexture(base, alpha);
+    vec3 color = lit ? lighting(base) : base;
+    fragColor = vec4(fogged(clamp(color, 0.0, 1.0)), alpha);
 }
 )";
 

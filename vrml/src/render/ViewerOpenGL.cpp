@@ -9,6 +9,7 @@
 #include "SceneDrawer.h"
 #include "ScenePicker.h"
 #include "ShaderProgram.h"
+#include "TextureCache.h"
 
 #include "vrml/VrmlScene.h"
 
@@ -26,6 +27,12 @@ void ViewerOpenGL::setScene(VrmlScene* scene)
 {
     Viewer::setScene(scene);
     switches_[static_cast<int>(Switch::Headlight)] = scene ? scene->headlightOn() : true;
+    requestRedraw();
+}
+
+void ViewerOpenGL::setMaxTextureSize(int pixels)
+{
+    maxTextureSize_ = pixels > 0 ? pixels : kDefaultMaxTextureSize;
     requestRedraw();
 }
 
@@ -80,6 +87,7 @@ bool ViewerOpenGL::draw(int width, int height)
     if (!program_) {
         program_ = std::make_unique<vrml::render::ShaderProgram>();
         environment_ = std::make_unique<vrml::render::EnvironmentalSensors>();
+        textures_ = std::make_unique<vrml::render::TextureCache>();
         instancedProgram_ = std::make_unique<vrml::render::ShaderProgram>(true);
         instances_ = std::make_unique<vrml::render::InstancedPrimitives>();
         cache_ = std::make_unique<vrml::render::GeometryCache>();
@@ -107,9 +115,14 @@ bool ViewerOpenGL::draw(int width, int height)
         settings.wireframe = switchOn(Switch::Wireframe);
         if (!multisample_) multisample_ = std::make_unique<vrml::render::MultisampleTarget>();
         const bool smoothed = switchOn(Switch::Antialiasing) && multisample_->begin(width, height);
-        vrml::render::SceneDrawer drawer({*program_, *instancedProgram_, *cache_, *instances_, *background_, *environment_});
+        textures_->setWorldUrl(s->urlDoc()->url());
+        textures_->setMaxSize(maxTextureSize_);
+        textures_->setTime(s->getTime());
+        vrml::render::SceneDrawer drawer(
+            {*program_, *instancedProgram_, *cache_, *instances_, *background_, *environment_, *textures_});
         drawer.draw(*s, settings, width, height);
         if (smoothed) multisample_->end();
+        textures_->dropExpired();
         drawnShapes_ = drawer.drawnShapes();
         culledShapes_ = drawer.culledShapes();
         // Proximity and visibility follow the camera; what they set off shows in the next frame.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Rgb {
@@ -55,6 +56,14 @@ public:
     RenderedWorld(int width, int height, const std::string& fileName) : RenderedWorld(width, height)
     {
         load(fileName);
+    }
+    // A world with files beside it (images, inlined worlds), each {name, bytes}.
+    RenderedWorld(const std::string& worldText, const std::vector<std::pair<std::string, std::string>>& files,
+                  int width = 64, int height = 64)
+        : RenderedWorld(width, height)
+    {
+        for (const auto& [name, bytes] : files) folder_.write(name, bytes);
+        load(folder_.write("world.wrl", "#VRML V2.0 utf8\n" + worldText));
     }
 
     // Draws a frame and reads it back; an empty picture when there is no GL context here (the test
