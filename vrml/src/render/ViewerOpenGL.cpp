@@ -12,6 +12,7 @@
 #include "TextureCache.h"
 
 #include "vrml/VrmlScene.h"
+#include "vrml/fields.h"
 
 ViewerOpenGL::ViewerOpenGL(VrmlScene* scene)
     : Viewer(nullptr),
@@ -27,6 +28,16 @@ void ViewerOpenGL::setScene(VrmlScene* scene)
 {
     Viewer::setScene(scene);
     switches_[static_cast<int>(Switch::Headlight)] = scene ? scene->headlightOn() : true;
+    // The world's NavigationInfo names the way to move through it first; FLY otherwise.
+    setNavigationMode(NavigationMode::Fly);
+    VrmlNode* info = scene ? scene->bindableNavigationInfoTop() : nullptr;
+    const auto* types = info ? dynamic_cast<const VrmlMFString*>(info->getField("type")) : nullptr;
+    if (types && types->size() > 0) {
+        const std::string& first = (*types)[0];
+        if (first == "WALK") setNavigationMode(NavigationMode::Walk);
+        else if (first == "EXAMINE") setNavigationMode(NavigationMode::Examine);
+        else if (first == "NONE") setNavigationMode(NavigationMode::None);
+    }
     requestRedraw();
 }
 

@@ -100,6 +100,24 @@ TEST(PointerInputTest, WalkStopsAtWallsAndKeepsToTheFloor)
     EXPECT_NEAR(v.getCameraAbsolute().position[2], 10, 1e-4) << "the drag can be undone";
 }
 
+// The world's NavigationInfo chooses how a new viewer moves: its first type, FLY when it names
+// none of the modes.
+TEST(PointerInputTest, NavigationInfoChoosesTheMode)
+{
+    const std::pair<const char*, Viewer::NavigationMode> cases[] = {
+        {"", Viewer::NavigationMode::Fly},                        // no NavigationInfo at all
+        {"NavigationInfo { }", Viewer::NavigationMode::Walk},     // the default type list starts with WALK
+        {"NavigationInfo { type \"EXAMINE\" }", Viewer::NavigationMode::Examine},
+        {"NavigationInfo { type [ \"NONE\", \"WALK\" ] }", Viewer::NavigationMode::None},
+        {"NavigationInfo { type \"ANY\" }", Viewer::NavigationMode::Fly},
+        {"NavigationInfo { type \"walk\" }", Viewer::NavigationMode::Fly},
+    };
+    for (const auto& [world, mode] : cases) {
+        RenderedWorld w(world);
+        EXPECT_EQ(w.viewer().navigationMode(), mode) << world;
+    }
+}
+
 TEST(PointerInputTest, ExamineTurnsAboutTheScenesCentre)
 {
     RenderedWorld world("Transform { translation 0 0 -5 children Shape { geometry Box { } } }\n");
