@@ -2,6 +2,7 @@
 
 #include "FieldAccess.h"
 #include "ShaderProgram.h"
+#include "TextureCache.h"
 
 #include "vrml/ScenePaths.h"
 
@@ -61,6 +62,39 @@ void main() {
 }
 )";
 
+// The panorama cube: each face a square at distance 1 around the eye in the Background's
+// coordinates, turned to the eye, with the image upright as seen from inside.
+const char* kPanoramaVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 texCoord;
+uniform mat3 localToEye;
+uniform mat4 projection;
+out vec2 uv;
+void main() {
+    uv = texCoord;
+    gl_Position = projection * vec4(localToEye * position, 1.0);
+}
+)";
+
+const char* kPanoramaFragmentSource = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D image;
+out vec4 fragColor;
+void main() { fragColor = texture(image, uv); }
+)";
+
+// Front (-z), back (+z), left (-x), right (+x), top (+y), bottom (-y): four corners each, x y z s t,
+// counter-clockwise from the image's lower left as seen from the eye. The top's lower edge and the
+// bottom's upper edge meet the front.
+constexpr float kCube[6][4][5] = {
+    {{-1, -1, -1, 0, 0}, {1, -1, -1, 1, 0}, {1, 1, -1, 1, 1}, {-1, 1, -1, 0, 1}},
+    {{1, -1, 1, 0, 0}, {-1, -1, 1, 1, 0}, {-1, 1, 1, 1, 1}, {1, 1, 1, 0, 1}},
+    {{-1, -1, 1, 0, 0}, {-1, -1, -1, 1, 0}, {-1, 1, -1, 1, 1}, {-1, 1, 1, 0, 1}},
+    {{1, -1, -1, 0, 0}, {1, -1, 1, 1, 0}, {1, 1, 1, 1, 1}, {1, 1, -1, 0, 1}},
+    {{-1, 1, -1, 0, 0}, {1, 1, -1, 1, 0}, {1, 1, 1, 1, 1}, {-1, 1, 1, 0, 1}},
+    {{-1, -1, 1, 0, 0}, {1, -1, 1, 1, 0}, {1, -1, -1, 1, 1}, {-1, -1, -1, 0, 1}},
+};
+
 // The colours of a field and the angles of its companion, as many as the angles allow (one colour
 // more than angles), at most kMaxBands.
 int readBands(const VrmlNode& node, const char* colorName, const char* angleName, float* colors, float* angles)
@@ -90,15 +124,65 @@ BackgroundPainter::BackgroundPainter()
 {
     program_ = buildProgram(kVertexSource, kFragmentSource, error_);
     if (program_) glGenVertexArrays(1, &vertexArray_);
+    panoramaProgram_ = program_ ? buildProgram(kPanoramaVertexSource, kPanoramaFragmentSource, error_) : 0;
+    if (!panoramaProgram_) return;
+    // Two triangles a face.
+    std::vector<float> vertices;
+    for (const auto& face : kCube)
+        for (int corner : {0, 1, 2, 0, 2, 3}) vertices.insert(vertices.end(), face[corner], face[corner] + 5);
+    glGenVertexArrays(1, &panoramaArray_);
+    glGenBuffers(1, &panoramaBuffer_);
+    glBindVertexArray(panoramaArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, panoramaBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
 }
 
 BackgroundPainter::~BackgroundPainter()
 {
+    if (panoramaBuffer_) glDeleteBuffers(1, &panoramaBuffer_);
+    if (panoramaArray_) glDeleteVertexArrays(1, &panoramaArray_);
+    if (panoramaProgram_) glDeleteProgram(panoramaProgram_);
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     if (program_) glDeleteProgram(program_);
 }
 
-void BackgroundPainter::paint(const VrmlNode* background, const Matrix4x4& view, const Matrix4x4& projection)
+void BackgroundPainter::paintPanorama(VrmlNode& background, const float eyeToLocal[9], const Matrix4x4& projection,
+                                      TextureCache& textures)
+{
+    float localToEye[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) localToEye[r * 3 + c] = eyeToLocal[c * 3 + r];
+    bool any = false;
+    for (int side = 0; side < 6; ++side) {
+        const LoadedTexture* texture = textures.getPanorama(background, side);
+        if (!texture) continue;
+        if (!any) {
+            glUseProgram(panoramaProgram_);
+            glUniformMatrix3fv(glGetUniformLocation(panoramaProgram_, "localToEye"), 1, GL_TRUE, localToEye);
+            glUniformMatrix4fv(glGetUniformLocation(panoramaProgram_, "projection"), 1, GL_TRUE, projection.data());
+            glUniform1i(glGetUniformLocation(panoramaProgram_, "image"), 0);
+            glBindVertexArray(panoramaArray_);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glActiveTexture(GL_TEXTURE0);
+            any = true;
+        }
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+        glDrawArrays(GL_TRIANGLES, side * 6, 6);
+    }
+    if (any) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_BLEND);
+    }
+}
+
+void BackgroundPainter::paint(VrmlNode* background, const Matrix4x4& view, const Matrix4x4& projection,
+                              TextureCache* textures)
 {
     if (!program_) return;
     float sky[3 * kMaxBands] = {}, skyAngles[kMaxBands] = {}, ground[3 * kMaxBands] = {}, groundAngles[kMaxBands] = {};
@@ -133,6 +217,7 @@ void BackgroundPainter::paint(const VrmlNode* background, const Matrix4x4& view,
     glDepthMask(GL_FALSE);
     glBindVertexArray(vertexArray_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (background && textures && panoramaProgram_) paintPanorama(*background, eyeToLocal, projection, *textures);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
 }

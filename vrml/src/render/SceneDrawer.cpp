@@ -111,7 +111,8 @@ void SceneDrawer::draw(VrmlScene& scene, const FrameSettings& settings, int widt
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setupCamera(scene, width, height);
-    background_.paint(effectiveNode(scene.bindableBackgroundTop()), view_, projection_);
+    background_.paint(effectiveNode(scene.bindableBackgroundTop()), view_, projection_,
+                      settings_.textures ? &textures_ : nullptr);
 
     items_.clear();
     instances_.clear();

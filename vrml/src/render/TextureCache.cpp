@@ -76,6 +76,8 @@ TextureCache::~TextureCache()
 {
     for (auto& [key, entry] : entries_)
         if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);
+    for (auto& [key, entry] : panoramas_)
+        if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);
 }
 
 const LoadedTexture* TextureCache::get(VrmlNode& node)
@@ -119,9 +121,9 @@ std::optional<TextureImage> TextureCache::load(VrmlNode& node)
 }
 
 // The first url of the list that gives an image; one warning naming the last failure when none does.
-std::optional<TextureImage> TextureCache::loadUrls(VrmlNode& node)
+std::optional<TextureImage> TextureCache::loadUrls(VrmlNode& node, std::string_view field)
 {
-    const auto* urls = fieldOf<VrmlMFString>(node, "url");
+    const auto* urls = fieldOf<VrmlMFString>(node, field);
     if (!urls || urls->size() == 0) return std::nullopt;
     const Doc2 base(node.relativeUrl().empty() ? worldUrl_ : node.relativeUrl());
     std::string failure;
@@ -147,7 +149,7 @@ std::optional<TextureImage> TextureCache::loadUrls(VrmlNode& node)
         if (std::optional<TextureImage> image = decodeImage(bytes.data(), bytes.size(), &error)) return image;
         failure = doc.url() + ": " + error;
     }
-    theSystem->warn("ImageTexture drawn without its image: %s\n", failure.c_str());
+    theSystem->warn("%s drawn without its image: %s\n", node.nodeType().getName().c_str(), failure.c_str());
     return std::nullopt;
 }
 
@@ -184,7 +186,28 @@ void TextureCache::showMovieFrame(VrmlNode& node, Entry& entry)
     upload(*frame, node, entry.texture);
 }
 
+const LoadedTexture* TextureCache::getPanorama(VrmlNode& background, int side)
+{
+    static constexpr std::string_view kFields[6] = {"frontUrl", "backUrl", "leftUrl", "rightUrl", "topUrl", "bottomUrl"};
+    if (side < 0 || side >= 6) return nullptr;
+    const std::uint64_t stamp = mix(mix(background.revision(), static_cast<std::uint64_t>(maxSize_)),
+                                    std::hash<std::string>()(worldUrl_));
+    Entry& entry = panoramas_[{&background, side}];
+    if (entry.node.lock().get() == &background && entry.stamp == stamp) return entry.texture.id ? &entry.texture : nullptr;
+    if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);
+    entry.node = background.weak_from_this();
+    entry.stamp = stamp;
+    entry.texture = {};
+    if (std::optional<TextureImage> image = loadUrls(background, kFields[side])) upload(*image, false, false, entry.texture);
+    return entry.texture.id ? &entry.texture : nullptr;
+}
+
 void TextureCache::upload(const TextureImage& image, VrmlNode& node, LoadedTexture& out) const
+{
+    upload(image, boolField(node, "repeatS", true), boolField(node, "repeatT", true), out);
+}
+
+void TextureCache::upload(const TextureImage& image, bool repeatS, bool repeatT, LoadedTexture& out) const
 {
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
@@ -198,14 +221,22 @@ void TextureCache::upload(const TextureImage& image, VrmlNode& node, LoadedTextu
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, boolField(node, "repeatS", true) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, boolField(node, "repeatT", true) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     out.components = image.components;
 }
 
 void TextureCache::dropExpired()
 {
+    for (auto it = panoramas_.begin(); it != panoramas_.end();) {
+        if (it->second.node.expired()) {
+            if (it->second.texture.id) glDeleteTextures(1, &it->second.texture.id);
+            it = panoramas_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.node.expired()) {
             if (it->second.texture.id) glDeleteTextures(1, &it->second.texture.id);

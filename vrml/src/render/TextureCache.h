@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <map>
+#include <string_view>
 #include <unordered_map>
 
 class VrmlNode;
@@ -40,6 +42,9 @@ public:
     // The texture of an ImageTexture, PixelTexture or MovieTexture node, loaded as needed; nullptr for other
     // nodes and for textures that could not be loaded.
     const LoadedTexture* get(VrmlNode& texture);
+    // One of a Background's six panorama images (0 front, 1 back, 2 left, 3 right, 4 top, 5 bottom),
+    // loaded as needed and clamped at its edges; nullptr when it has none or it cannot be loaded.
+    const LoadedTexture* getPanorama(VrmlNode& background, int side);
     // Frees the textures of nodes that are gone.
     void dropExpired();
 
@@ -54,10 +59,13 @@ private:
     std::unique_ptr<VideoDecoder> openMovie(VrmlNode& node);
     void showMovieFrame(VrmlNode& node, Entry& entry);
     std::optional<TextureImage> load(VrmlNode& node);
-    std::optional<TextureImage> loadUrls(VrmlNode& node);
+    std::optional<TextureImage> loadUrls(VrmlNode& node, std::string_view field = "url");
+    // repeat: the image repeats beyond its edges (else it is clamped there).
+    void upload(const TextureImage& image, bool repeatS, bool repeatT, LoadedTexture& out) const;
     void upload(const TextureImage& image, VrmlNode& node, LoadedTexture& out) const;
 
     std::unordered_map<const VrmlNode*, Entry> entries_;
+    std::map<std::pair<const VrmlNode*, int>, Entry> panoramas_;
     std::string worldUrl_;
     int maxSize_ = 4096;
     double time_ = 0;

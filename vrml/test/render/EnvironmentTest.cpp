@@ -2,6 +2,8 @@
 // of the pixels it must show. The camera is the default one: at 0 0 10 looking down -Z, 45°.
 #include "RenderFixture.h"
 
+#include "TestImages.h"
+
 #include "vrml/fields.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,23 @@ TEST(AntialiasingTest, EdgesGetInBetweenColours)
     EXPECT_EQ(blended(), 0) << "without antialiasing every pixel is the box or the background";
     world.viewer().setSwitch(ViewerOpenGL::Switch::Antialiasing, true);
     EXPECT_GT(blended(), 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The panorama images hang on a cube around the eye, the sky's bands showing where there is none.
+TEST(BackgroundPanoramaTest, ImagesOnTheCubeAroundTheEye)
+{
+    RenderedWorld world("Background { skyColor 0 0 1 frontUrl \"red.png\" rightUrl \"green.png\" }\n",
+                        {{"red.png", test_images::png(1, 1, 3, {255, 0, 0})},
+                         {"green.png", test_images::png(1, 1, 3, {0, 255, 0})}});
+    EXPECT_TRUE(near(world.draw().at(32, 32), {255, 0, 0}, 2));
+    world.viewer().rotateH(-1.5707963);   // turn right, to +x
+    EXPECT_TRUE(near(world.draw().at(32, 32), {0, 255, 0}, 2));
+    world.viewer().rotateV(1.5707963);   // look up: no top image
+    EXPECT_TRUE(near(world.draw().at(32, 32), {0, 0, 255}, 2));
 }
 
 }  // namespace
