@@ -75,11 +75,28 @@ def _vrp_client(args):
 
 
 def _render(args):
-    from .render import render_world
+    from .render import render_world, time_frames
 
+    if args.frames is not None:
+        rate = time_frames(args.world, args.frames, args.size, viewpoint=args.viewpoint, time=args.time)
+        print(f"frames/s: {rate:.2f}")
+        return 0
+    if args.out is None:
+        print("render: the PNG file to write is missing (or give --frames N)", file=sys.stderr)
+        return 2
     for line in render_world(args.world, args.out, args.size, viewpoint=args.viewpoint, time=args.time):
         print(line, file=sys.stderr)
     return 0
+
+
+def _positive(text):
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"must be a whole number of at least 1, not {text!r}")
+    return value
 
 
 def _size(text):
@@ -134,11 +151,13 @@ def parser():
 
     render = commands.add_parser("render", help="draw a world headless (no display needed) into a PNG file")
     render.add_argument("world", help="a VRML97 file")
-    render.add_argument("out", help="the PNG file to write")
+    render.add_argument("out", nargs="?", help="the PNG file to write (not with --frames)")
     render.add_argument("--size", type=_size, default=(640, 480), metavar="WxH",
                         help="picture size in pixels (default 640x480)")
     render.add_argument("--viewpoint", metavar="NAME", help="draw from this viewpoint (DEF name or description)")
     render.add_argument("--time", type=float, metavar="SECONDS", help="the world's time to draw it at")
+    render.add_argument("--frames", type=_positive, metavar="N",
+                        help="draw N frames orbiting the world instead, write no picture, print frames/s")
     render.set_defaults(run=_render)
     return p
 

@@ -35,11 +35,24 @@ def render_program():
 def render_world(world, out, size=(640, 480), viewpoint=None, time=None):
     """Draws world into the PNG file out, size pixels (width, height): from the viewpoint of that DEF
     name or description when given (else the bound one), at world time ``time`` when given."""
+    return _run([os.fspath(world), os.fspath(out)], size, viewpoint, time)
+
+
+def time_frames(world, frames, size=(640, 480), viewpoint=None, time=None):
+    """Draws world ``frames`` times while the camera orbits it once, writing no picture; returns the
+    frame rate (frames per second)."""
+    if frames < 1:
+        raise ValueError(f"frames must be at least 1, not {frames}")
+    lines = _run([os.fspath(world), "--frames", str(frames)], size, viewpoint, time, output=True)
+    return float(lines[-1].split(":", 1)[1])
+
+
+def _run(arguments, size, viewpoint, time, output=False):
     program = render_program()
     if not os.path.isfile(program):
         raise HostError("lumora:render", f"the renderer program is not built: {program}")
     width, height = size
-    command = [program, os.fspath(world), os.fspath(out), "--size", str(width), str(height)]
+    command = [program, *arguments, "--size", str(width), str(height)]
     if viewpoint is not None:
         command += ["--viewpoint", viewpoint]
     if time is not None:
@@ -48,4 +61,6 @@ def render_world(world, out, size=(640, 480), viewpoint=None, time=None):
     if result.returncode != 0:
         message = result.stderr.strip().splitlines()
         raise HostError("lumora:render", message[-1] if message else f"the renderer failed ({result.returncode})")
+    if output:
+        return [line for line in result.stdout.splitlines() if line.strip()]
     return [line for line in result.stderr.splitlines() if line.strip()]

@@ -122,3 +122,18 @@ def test_unknown_viewpoint_is_an_error(tmp_path):
     assert result.returncode == 1
     assert "Nowhere" in result.stderr
     assert not (tmp_path / "x.png").exists()
+
+
+def test_frames_times_an_orbit_and_writes_no_picture(tmp_path):
+    result = lumora_render(os.path.join(CORPUS, "vrml_2", "cones.wrl"), "--frames", "3", "--size", "64x48")
+    assert result.returncode == 0, result.stderr
+    last = result.stdout.strip().splitlines()[-1]
+    assert last.startswith("frames/s: ")
+    assert float(last.split(":")[1]) > 0
+    assert not list(tmp_path.iterdir())
+
+
+@pytest.mark.parametrize("args", [["--frames", "0"], ["--frames", "x"], []])
+def test_frames_or_a_picture_is_needed(args):
+    result = lumora_render(os.path.join(CORPUS, "vrml_2", "cones.wrl"), *args)
+    assert result.returncode == 2
