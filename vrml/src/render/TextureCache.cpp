@@ -178,7 +178,10 @@ std::unique_ptr<VideoDecoder> TextureCache::openMovie(VrmlNode& node)
 void TextureCache::showMovieFrame(VrmlNode& node, Entry& entry)
 {
     if (!entry.movie) return;
-    const TextureImage* frame = entry.movie->frameAt(movieTime(node, entry.movie->duration(), time_));
+    const double shown = movieTime(node, entry.movie->duration(), time_);
+    // Still running when a moment later shows another place in the movie.
+    if (movieTime(node, entry.movie->duration(), time_ + 0.01) != shown) playing_ = true;
+    const TextureImage* frame = entry.movie->frameAt(shown);
     if (!frame || (entry.texture.id && entry.movieFrame == entry.movie->frameNumber())) return;
     entry.movieFrame = entry.movie->frameNumber();
     if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);

@@ -37,7 +37,14 @@ public:
     // The largest side a texture is given; larger images are scaled down. Changing it reloads.
     void setMaxSize(int pixels) { maxSize_ = pixels; }
     // The world's time, which picks the frame a MovieTexture shows.
-    void setTime(double seconds) { time_ = seconds; }
+    // Starts a frame.
+    void setTime(double seconds)
+    {
+        time_ = seconds;
+        playing_ = false;
+    }
+    // A MovieTexture drawn since setTime is playing: the picture changes with time alone.
+    bool moviesPlaying() const { return playing_; }
 
     // The texture of an ImageTexture, PixelTexture or MovieTexture node, loaded as needed; nullptr for other
     // nodes and for textures that could not be loaded.
@@ -69,6 +76,7 @@ private:
     std::string worldUrl_;
     int maxSize_ = 4096;
     double time_ = 0;
+    bool playing_ = false;
 };
 
 }  // namespace vrml::render

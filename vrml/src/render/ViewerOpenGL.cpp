@@ -141,7 +141,8 @@ bool ViewerOpenGL::draw(int width, int height)
                             environment_->tell(settings.camera, s->getTime(), [&drawer](const float* c, float r, const Matrix4x4& m) {
                                 return drawer.inView(c, r, m);
                             });
-        redrawNeeded_ = sensed;
+        // A playing movie changes the picture as time goes, without any event.
+        redrawNeeded_ = sensed || textures_->moviesPlaying();
         return true;
     } else {
         glViewport(0, 0, width, height);

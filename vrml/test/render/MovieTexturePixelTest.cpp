@@ -74,3 +74,20 @@ TEST(MovieTextureTest, BrokenMovieWarnsOnceAndDrawsUntextured)
 }
 
 }  // namespace
+
+namespace {
+
+// A playing movie keeps the viewer drawing; before it starts and after it ends, an idle world
+// is not drawn again.
+TEST(MovieTextureTest, PlayingMovieAsksForFrames)
+{
+    RenderedWorld world(movieWorld(""), {{"rgb.nut", rgbMovie()}});
+    const std::pair<double, bool> cases[] = {{50, false}, {100.5, true}, {102.5, true}, {110, false}};
+    for (const auto& [time, playing] : cases) {
+        world.scene().setTime(time);
+        world.draw();
+        EXPECT_EQ(world.viewer().redrawNeeded(), playing) << "at " << time;
+    }
+}
+
+}  // namespace
