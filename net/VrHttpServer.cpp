@@ -70,6 +70,13 @@ void VrHttpServer::poll() {
             --count_;
         }
     }
+    // A full server leaves new clients in the listen queue; a watch on it would fire on every
+    // iteration of the main context and spin.
+    if (count_ >= maxConnections) {
+        listenWatch_.reset();
+    } else if (!listenWatch_.active()) {
+        watchListening();
+    }
 }
 
 void VrHttpServer::acceptWaiting() {
@@ -80,6 +87,10 @@ void VrHttpServer::acceptWaiting() {
         for (std::unique_ptr<HttpConnection>& slot : slots_) {
             if (slot) continue;
             slot = std::make_unique<HttpConnection>(std::move(socket), HttpConnection::Clock::now() + requestTimeout_);
+            // The request usually arrives after the connection is taken; without a watch on the
+            // connection itself, it would wait for the next pass or the next client.
+            slot->watch = SocketWatch(slot->socket.descriptor(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                      [this] { pollFromWatch(); });
             ++count_;
             break;
         }
