@@ -28,6 +28,16 @@ lumora_install_packages() {
   fi
 }
 
+# The WebGL viewer of the world pages, pinned by resources/webviewer/package-lock.json; the build
+# copies it into the main-page folder, so pages load it from our own server, with no internet.
+lumora_install_webviewer() {
+  if ! command -v npm >/dev/null; then
+    echo "== npm not found: world pages will show no 3D view (install nodejs and npm)"
+    return 0
+  fi
+  [ -d resources/webviewer/node_modules/x_ite/dist ] || npm ci --prefix resources/webviewer --ignore-scripts --no-audit --no-fund
+}
+
 # lumora_build <build dir> [cmake options...]
 lumora_build() {
   local dir=$1; shift
