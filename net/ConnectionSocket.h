@@ -27,6 +27,8 @@ public:
     // system call. Throws "I/O error writing to socket" (a reset peer among others).
     std::size_t sendAvailable(std::span<const std::uint8_t> data);
     void close() noexcept { fd_.reset(); }
+    // The descriptor, for a new owner (the live channel takes upgraded connections).
+    int release() noexcept { return fd_.release(); }
 
 private:
     FileDescriptor fd_;

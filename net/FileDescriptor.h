@@ -23,6 +23,8 @@ public:
 
     int get() const noexcept { return fd_; }
     bool isOpen() const noexcept { return fd_ >= 0; }
+    // Gives the descriptor up to a new owner; this one no longer closes it.
+    int release() noexcept { return std::exchange(fd_, -1); }
     void reset() noexcept {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -34,10 +35,16 @@ std::uint32_t leadingNumber(std::string_view text) {
     return negative ? 0 : static_cast<std::uint32_t>(value);
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
 
 VrHttpServer::VrHttpServer(std::uint16_t port, ModuleState& state, std::chrono::milliseconds requestTimeout)
-    : listening_(port), state_(state), requestTimeout_(requestTimeout) {
+    : listening_(port), state_(state), requestTimeout_(requestTimeout), live_(state) {
     watchListening();
 }
 
@@ -70,6 +77,14 @@ void VrHttpServer::poll() {
             --count_;
         }
     }
+    live_.poll();
+    // A full server leaves new clients in the listen queue; a watch on it would fire on every
+    // iteration of the main context and spin.
+    if (count_ >= maxConnections) {
+        listenWatch_.reset();
+    } else if (!listenWatch_.active()) {
+        watchListening();
+    }
 }
 
 void VrHttpServer::acceptWaiting() {
@@ -80,6 +95,10 @@ void VrHttpServer::acceptWaiting() {
         for (std::unique_ptr<HttpConnection>& slot : slots_) {
             if (slot) continue;
             slot = std::make_unique<HttpConnection>(std::move(socket), HttpConnection::Clock::now() + requestTimeout_);
+            // The request usually arrives after the connection is taken; without a watch on the
+            // connection itself, it would wait for the next pass or the next client.
+            slot->watch = SocketWatch(slot->socket.descriptor(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                      [this] { pollFromWatch(); });
             ++count_;
             break;
         }
@@ -117,6 +136,7 @@ bool VrHttpServer::readRequest(HttpConnection& connection) {
         }
         if (connection.reader.complete()) {
             const HttpRequest request = connection.reader.take();
+            if (upgradeToLive(connection, request)) return false;
             std::optional<HttpResponse> response = handleRequest(connection, request);
             if (!response) return false;
             response->setHeader("Connection", "close");
@@ -157,6 +177,21 @@ std::optional<HttpResponse> VrHttpServer::handleRequest(const HttpConnection& co
         return fileResponse(std::move(*bytes), path);
     }
     return worldResponse(connection, request);
+}
+
+bool VrHttpServer::upgradeToLive(HttpConnection& connection, const HttpRequest& request) {
+    const std::string* upgrade = request.header("Upgrade");
+    if (request.method != "GET" || upgrade == nullptr || !equalsIgnoringCase(*upgrade, "websocket")) return false;
+    const std::string& path = request.path;
+    if (path.compare(0, worldsPrefix.size(), worldsPrefix) != 0) return false;
+    const std::string_view afterPrefix = std::string_view(path).substr(worldsPrefix.size());
+    const std::size_t slash = afterPrefix.find('/');
+    if (slash == std::string_view::npos || afterPrefix.substr(slash) != "/live") return false;
+    const std::uint32_t identifier = leadingNumber(afterPrefix);
+    // A world the peer may not see gets the plain answer (404) instead.
+    if (accessibleWorld(identifier, connection.socket.peerIsLocal()) == nullptr) return false;
+    live_.adopt(connection.socket.release(), request, identifier);
+    return true;
 }
 
 World* VrHttpServer::accessibleWorld(std::uint32_t identifier, bool peerIsLocal) const {

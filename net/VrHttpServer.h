@@ -4,6 +4,7 @@
 #include "net/HttpConnection.h"
 #include "net/HttpResponse.h"
 #include "net/ListeningSocket.h"
+#include "net/LiveChannel.h"
 #include "net/SocketWatch.h"
 
 #include <array>
@@ -43,6 +44,8 @@ public:
     virtual std::optional<HttpResponse> handleRequest(const HttpConnection& connection, const HttpRequest& request);
 
     int connectionCount() const noexcept { return count_; }
+    // The browsers following worlds on /worlds/N/live; the scene commands' notifications go here.
+    LiveChannel& live() noexcept { return live_; }
     std::uint16_t port() const { return listening_.port(); }
     int descriptor() const noexcept { return listening_.descriptor(); }
 
@@ -57,6 +60,8 @@ private:
     void pollFromWatch() noexcept;
     void watchListening();
 
+    // True when the request asked for a world's live channel and the connection went over to it.
+    bool upgradeToLive(HttpConnection& connection, const HttpRequest& request);
     std::optional<HttpResponse> worldResponse(const HttpConnection& connection, const HttpRequest& request);
     std::string worldListPage(bool peerIsLocal) const;
     std::optional<HttpResponse> worldPage(World& world, std::uint32_t identifier);
@@ -68,6 +73,7 @@ private:
     std::chrono::milliseconds requestTimeout_;
     std::array<std::unique_ptr<HttpConnection>, maxConnections> slots_;
     int count_ = 0;
+    LiveChannel live_;
     SocketWatch listenWatch_;  // off while every slot is taken, so a full server does not spin
 };
 

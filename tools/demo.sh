@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
 lumora_install_packages
+lumora_install_webviewer
 lumora_build build
 run=(/usr/bin/python3 examples/demo.py "$@")
 if [ -z "${DISPLAY:-}" ]; then

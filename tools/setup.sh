@@ -12,6 +12,7 @@ LUMORA_PACKAGES=(
   liblapack-dev libopenblas-dev libgtest-dev libbenchmark-dev
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
   clang-14 libclang-rt-14-dev
+  nginx-light
 )
 
 lumora_install_packages() {
@@ -26,6 +27,16 @@ lumora_install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
   fi
+}
+
+# The WebGL viewer of the world pages, pinned by resources/webviewer/package-lock.json; the build
+# copies it into the main-page folder, so pages load it from our own server, with no internet.
+lumora_install_webviewer() {
+  if ! command -v npm >/dev/null; then
+    echo "== npm not found: world pages will show no 3D view (install nodejs and npm)"
+    return 0
+  fi
+  [ -d resources/webviewer/node_modules/x_ite/dist ] || npm ci --prefix resources/webviewer --ignore-scripts --no-audit --no-fund
 }
 
 # lumora_build <build dir> [cmake options...]

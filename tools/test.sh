@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
 lumora_install_packages
+lumora_install_webviewer
 
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
 

@@ -222,6 +222,36 @@ TEST_F(HttpServerTest, AReadySocketIsServedByTheMainContextWithoutAPoll) {
     EXPECT_EQ(statusLine(response), "HTTP/1.1 200 OK");
 }
 
+TEST_F(HttpServerTest, ARequestSentAfterTheConnectionWasTakenWakesTheMainContext) {
+    // The connection is accepted first, empty; its request comes later and must wake the server by
+    // itself, with no pass and no other client to stir it.
+    const FileDescriptor client = connectTo(server->port());
+    for (int i = 0; i < 1000 && server->connectionCount() == 0; ++i) g_main_context_iteration(nullptr, FALSE);
+    ASSERT_EQ(server->connectionCount(), 1);
+    sendAll(client, getOf("/index.html"));
+    const std::string response = readUntilClosed(client, [] { g_main_context_iteration(nullptr, FALSE); });
+    EXPECT_EQ(statusLine(response), "HTTP/1.1 200 OK");
+}
+
+TEST_F(HttpServerTest, AFullServerStopsWatchingItsListenQueue) {
+    std::vector<FileDescriptor> clients;
+    for (int i = 0; i < VrHttpServer::maxConnections + 1; ++i) clients.push_back(connectTo(server->port()));
+    for (int i = 0; i < 200 && server->connectionCount() < VrHttpServer::maxConnections; ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    ASSERT_EQ(server->connectionCount(), VrHttpServer::maxConnections);
+    // With the 65th client waiting in the queue, nothing is ready: an iteration that may not block
+    // dispatches nothing.
+    EXPECT_FALSE(g_main_context_iteration(nullptr, FALSE));
+    // A freed slot takes the waiting client in again.
+    sendAll(clients[0], getOf("/index.html"));
+    EXPECT_EQ(statusLine(readUntilClosed(clients[0], [] { g_main_context_iteration(nullptr, FALSE); })),
+              "HTTP/1.1 200 OK");
+    sendAll(clients[64], getOf("/index.html"));
+    EXPECT_EQ(statusLine(readUntilClosed(clients[64], [] { g_main_context_iteration(nullptr, FALSE); })),
+              "HTTP/1.1 200 OK");
+}
+
 TEST(VrmlException, CutsItsMessageAt511Characters) {
     const std::string text(600, 'x');
     const SocketException error(text.c_str());

@@ -196,3 +196,71 @@ def test_serve_switches_remote_view_on_and_gives_the_page_address(served, capsys
     page = exchange(http_port, f"GET /worlds/{world}/index.html HTTP/1.1\r\n\r\n".encode())
     assert status(page) == "HTTP/1.1 200 OK"
     assert b'<param name="world" value="%d">' % world in page
+
+
+class LiveClient:
+    """A minimal WebSocket client on a plain socket: the upgrade, then unmasked text frames from
+    the server, read while the host pumps."""
+
+    KEY = "dGhlIHNhbXBsZSBub25jZQ=="
+
+    def __init__(self, port, path):
+        self.sock = socket.create_connection(("127.0.0.1", port))
+        self.sock.sendall((f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {self.KEY}\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        self.sock.setblocking(False)
+        self.pending = b""
+        self._read_until(lambda: b"\r\n\r\n" in self.pending)
+        self.head, _, self.pending = self.pending.partition(b"\r\n\r\n")
+
+    def _read_until(self, enough, rounds=2000):
+        for _ in range(rounds):
+            if enough():
+                return
+            lumora.pump()
+            try:
+                chunk = self.sock.recv(65536)
+            except BlockingIOError:
+                lumora.pause(0.001)
+                continue
+            if not chunk:
+                return
+            self.pending += chunk
+
+    def _frame_end(self):
+        if len(self.pending) < 2:
+            return None
+        length, start = self.pending[1] & 0x7F, 2
+        if length == 126:
+            if len(self.pending) < 4:
+                return None
+            length, start = int.from_bytes(self.pending[2:4], "big"), 4
+        return (start, start + length) if len(self.pending) >= start + length else None
+
+    def next_json(self):
+        import json
+        self._read_until(lambda: self._frame_end() is not None)
+        bounds = self._frame_end()
+        assert bounds is not None, f"no frame; got {self.pending[:80]!r}"
+        assert self.pending[0] == 0x81, "not a whole text frame"
+        payload, self.pending = self.pending[bounds[0]:bounds[1]], self.pending[bounds[1]:]
+        return json.loads(payload)
+
+    def close(self):
+        self.sock.close()
+
+
+def test_a_browser_on_the_live_channel_follows_a_field_set_from_python(served):
+    tv, world, http_port, _ = served
+    client = LiveClient(http_port, f"/worlds/{world}/live")
+    try:
+        assert status(client.head) == "HTTP/1.1 101 Switching Protocols"
+        assert client.next_json() == {"type": "hello", "world": world, "url": f"/worlds/{world}/world.wrl"}
+        tv("LMT3SetField", world, ["Mover"], ["translation"], [np.array([1.0, 2.0, 3.5])])
+        assert client.next_json() == {"type": "fieldChanged", "node": "Mover", "field": "translation",
+                                      "fieldType": "SFVec3f", "value": [1, 2, 3.5]}
+        # The VR protocol server still runs behind the channel, and plain pages are still served.
+        assert status(exchange(http_port, b"GET /worldlist.html HTTP/1.0\r\n\r\n")) == "HTTP/1.1 200 OK"
+    finally:
+        client.close()
