@@ -37,12 +37,16 @@ void GeometryCache::upload(const Mesh& mesh, CompiledGeometry& g, std::size_t in
     const std::vector<float>& vertices = indexed ? indexed->vertices : mesh.vertices;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STATIC_DRAW);
+    g.chunks.clear();
+    if (indexed && mesh.primitive == Primitive::Triangles && indexed->indices.size() / 3 > 2 * kTrianglesPerChunk)
+        g.chunks = chunksOf(indexed->vertices, Mesh::kFloatsPerVertex, indexed->indices);
     if (indexed) {
         if (!g.indexBuffer) glGenBuffers(1, &g.indexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);   // recorded in the vertex array
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexed->indices.size() * sizeof(std::uint32_t)),
                      indexed->indices.data(), GL_STATIC_DRAW);
-    } else if (g.indexBuffer) {
+    }
+    if (!indexed && g.indexBuffer) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDeleteBuffers(1, &g.indexBuffer);
         g.indexBuffer = 0;

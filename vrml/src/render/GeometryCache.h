@@ -4,12 +4,14 @@
 #pragma once
 
 #include "Mesh.h"
+#include "MeshChunks.h"
 
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class VrmlNode;
 
@@ -25,6 +27,7 @@ struct CompiledGeometry {
     bool solid = true;
     float center[3] = {0, 0, 0};   // a sphere around every vertex, in the node's coordinates
     float radius = 0;
+    std::vector<MeshChunk> chunks;   // big indexed triangle meshes: drawn chunk by chunk
 };
 
 class GeometryCache {

@@ -274,6 +274,31 @@ void SceneDrawer::drawInstances(VrmlScene& scene)
     uploadedLights_ = kNotUploaded;
 }
 
+void SceneDrawer::drawChunks(const CompiledGeometry& g, const Matrix4x4& modelView, const Matrix4x4& eyeToModel)
+{
+    // The eye in the mesh's own coordinates: facing away is the same there as in the world's.
+    const float origin[3] = {0, 0, 0};
+    float eye[3];
+    eyeToModel.transformPoint(origin, eye);
+    const bool cullBacks = g.solid && !settings_.wireframe;
+    chunkCounts_.clear();
+    chunkOffsets_.clear();
+    for (const MeshChunk& c : g.chunks) {
+        if ((cullBacks && facesAway(c, eye)) || outsideView(c.center, c.radius, modelView)) continue;
+        // Runs of chunks next to each other go in one piece.
+        if (!chunkOffsets_.empty() &&
+            reinterpret_cast<std::uintptr_t>(chunkOffsets_.back()) / sizeof(std::uint32_t) + chunkCounts_.back() == c.firstIndex) {
+            chunkCounts_.back() += static_cast<GLsizei>(c.indexCount);
+            continue;
+        }
+        chunkCounts_.push_back(static_cast<GLsizei>(c.indexCount));
+        chunkOffsets_.push_back(reinterpret_cast<const void*>(std::uintptr_t{c.firstIndex} * sizeof(std::uint32_t)));
+    }
+    if (!chunkCounts_.empty())
+        glMultiDrawElements(GL_TRIANGLES, chunkCounts_.data(), GL_UNSIGNED_INT, chunkOffsets_.data(),
+                            static_cast<GLsizei>(chunkCounts_.size()));
+}
+
 void SceneDrawer::drawItem(const Item& item)
 {
     const auto& at = program_.at();
@@ -332,7 +357,8 @@ void SceneDrawer::drawItem(const Item& item)
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glBindVertexArray(g.vertexArray);
-    if (g.indexBuffer) glDrawElements(g.primitive, g.vertexCount, GL_UNSIGNED_INT, nullptr);
+    if (!g.chunks.empty()) drawChunks(g, modelView, inverse);
+    else if (g.indexBuffer) glDrawElements(g.primitive, g.vertexCount, GL_UNSIGNED_INT, nullptr);
     else glDrawArrays(g.primitive, 0, g.vertexCount);
     ++drawn_;
 }

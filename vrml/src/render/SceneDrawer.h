@@ -77,6 +77,8 @@ private:
     void visitChildren(const std::vector<VrmlNode*>& children, const Matrix4x4& model, int depth);
     void addShape(VrmlNode& shape, const Matrix4x4& model);
     void drawItem(const Item& item);
+    // A chunked mesh: only the chunks in view, and on a solid mesh only those not turned away.
+    void drawChunks(const CompiledGeometry& g, const Matrix4x4& modelView, const Matrix4x4& eyeToModel);
     void setupCamera(VrmlScene& scene, int width, int height);
     bool outsideView(const float center[3], float radius, const Matrix4x4& modelView) const;
     // Adds a primitive shape to the instanced ones; false when it must be drawn on its own.
@@ -101,6 +103,8 @@ private:
     float nearZ_ = 0.1f, farZ_ = 10000.0f;
 
     std::vector<Item> items_;
+    std::vector<GLsizei> chunkCounts_;
+    std::vector<const void*> chunkOffsets_;
     std::vector<std::vector<LightState>> lightSets_;   // directional lights of each scope
     std::size_t currentSet_ = 0;
     std::vector<LightState> everywhere_;               // headlight, point and spot lights

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -182,5 +184,45 @@ TEST_P(PixelTableTest, PixelsAsExpected)
 
 INSTANTIATE_TEST_SUITE_P(Worlds, PixelTableTest, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A big smooth mesh is drawn in chunks, and chunks turned away from the eye are skipped: the
+// picture is the same as with every triangle drawn (solid FALSE draws them all).
+TEST(ChunkedMeshTest, SkippingChunksChangesNothingSeen)
+{
+    std::string points, faces;
+    const int side = 120;   // 2 × 119² ≈ 28,000 triangles
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const double theta = 3.14159265 * (i + 0.5) / side, phi = 2 * 3.14159265 * j / (side - 1);
+            points += std::to_string(3 * std::sin(theta) * std::cos(phi)) + " " + std::to_string(3 * std::cos(theta)) + " " +
+                      std::to_string(3 * std::sin(theta) * std::sin(phi)) + ",";
+        }
+    for (int i = 0; i + 1 < side; ++i)
+        for (int j = 0; j + 1 < side; ++j) {
+            const int a = i * side + j, b = a + 1, c = a + side + 1, d = a + side;
+            faces += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " -1 " + std::to_string(a) + " " +
+                     std::to_string(c) + " " + std::to_string(d) + " -1 ";
+        }
+    auto world = [&](const char* solid) {
+        return "Shape { appearance Appearance { material Material { diffuseColor 1 0.5 0 } } geometry IndexedFaceSet {"
+               " creaseAngle 3.2 solid " + std::string(solid) + " coord Coordinate { point [ " + points + " ] } coordIndex [ " +
+               faces + " ] } }";
+    };
+    RenderedWorld chunked(world("TRUE")), whole(world("FALSE"));
+    const Picture a = chunked.draw(), b = whole.draw();
+    ASSERT_EQ(a.width, 64);
+    int differing = 0, covered = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            differing += !near(a.at(x, y), b.at(x, y), 2);
+            covered += brightness(a.at(x, y)) > 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(covered, 600) << "the sphere is there";
+}
 
 }  // namespace
