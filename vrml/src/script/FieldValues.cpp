@@ -38,22 +38,21 @@ const char* className(int typeCode) { return VrmlField::getTypeName(typeCode); }
 
 // Pushes the prototype of a field class (undefined when unknown).
 void pushPrototype(duk_context* ctx, int typeCode) {
-    duk_push_heap_stash(ctx);
-    duk_get_prop_string(ctx, -1, kPrototypes);
-    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(typeCode));
-    duk_remove(ctx, -2);
-    duk_remove(ctx, -2);
+    if (void* prototype = heapOf(ctx).prototype(typeCode))
+        duk_push_heapptr(ctx, prototype);
+    else
+        duk_push_undefined(ctx);
 }
 
 bool hasPrototype(duk_context* ctx, duk_idx_t idx, int typeCode) {
-    idx = duk_normalize_index(ctx, idx);
     if (!duk_is_object(ctx, idx)) return false;
     duk_get_prototype(ctx, idx);
-    pushPrototype(ctx, typeCode);
-    const bool same = duk_strict_equals(ctx, -1, -2);
-    duk_pop_2(ctx);
+    const bool same = duk_get_heapptr(ctx, -1) == heapOf(ctx).prototype(typeCode) && duk_get_heapptr(ctx, -1);
+    duk_pop(ctx);
     return same;
 }
+
+std::size_t nameLength(const char* name) { return std::char_traits<char>::length(name); }
 
 void pushFloats(duk_context* ctx, int sfType, const float* v) {
     int n = 0;
@@ -61,7 +60,7 @@ void pushFloats(duk_context* ctx, int sfType, const float* v) {
     duk_push_object(ctx);
     for (int i = 0; i < n; ++i) {
         duk_push_number(ctx, v[i]);
-        duk_put_prop_string(ctx, -2, names[i]);
+        duk_put_prop_literal_raw(ctx, -2, names[i], nameLength(names[i]));
     }
     pushPrototype(ctx, sfType);
     duk_set_prototype(ctx, -2);
@@ -103,6 +102,7 @@ void rememberPrototypes(duk_context* ctx) {
         if (!name) continue;
         if (duk_get_global_string(ctx, name) && duk_is_function(ctx, -1)) {
             duk_get_prop_string(ctx, -1, "prototype");
+            heapOf(ctx).setPrototype(code, duk_get_heapptr(ctx, -1));
             duk_put_prop_index(ctx, -3, static_cast<duk_uarridx_t>(code));
         }
         duk_pop(ctx);
@@ -188,7 +188,9 @@ struct Reading {
     ScriptHeap* heap;
     int idx;
     int type;
-    std::vector<double> numbers;
+    std::vector<double> numbers;   // MF values
+    double components[4] = {0, 0, 0, 0};   // one SF value: no allocation on the common path
+    int componentCount = 0;
     std::vector<std::string> strings;
     std::vector<VrmlNodePtr> nodes;
     int width = 0, height = 0, comp = 0;
@@ -249,9 +251,14 @@ bool readOne(duk_context* ctx, duk_idx_t idx, int sfType, Reading& r) {
         int n = 0;
         const char* const* names = componentNames(sfType, &n);
         if (!hasPrototype(ctx, idx, sfType)) return false;
+        const bool single = !VrmlField::isMultiple(r.type);
         for (int i = 0; i < n; ++i) {
-            duk_get_prop_string(ctx, idx, names[i]);
-            const bool ok = duk_is_number(ctx, -1) && append(r.numbers, duk_get_number(ctx, -1));
+            duk_get_prop_literal_raw(ctx, idx, names[i], nameLength(names[i]));
+            bool ok = duk_is_number(ctx, -1);
+            if (ok && single)
+                r.components[r.componentCount++] = duk_get_number(ctx, -1);
+            else if (ok)
+                ok = append(r.numbers, duk_get_number(ctx, -1));
             duk_pop(ctx);
             if (!ok) return false;
         }
@@ -320,8 +327,9 @@ std::int32_t toInt32(double d) {
 
 std::unique_ptr<VrmlField> build(Reading& r) {
     auto floats = [&r](auto field) -> std::unique_ptr<VrmlField> {
-        const std::vector<float> v = narrowed<float>(r.numbers);
-        field->set(v.data());
+        float v[4];
+        for (int i = 0; i < 4; ++i) v[i] = static_cast<float>(r.components[i]);
+        field->set(v);
         return field;
     };
     switch (r.type) {

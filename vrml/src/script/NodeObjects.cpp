@@ -18,13 +18,13 @@ namespace vrml::script {
 
 namespace {
 
-constexpr const char* kHandle = "\xFF" "nodeHandle";
-constexpr const char* kHandler = "\xFF" "nodeHandler";
-constexpr const char* kNodePrototype = "\xFF" "nodePrototype";
+constexpr char kHandle[] = "\xFF" "nodeHandle";
+constexpr char kHandler[] = "\xFF" "nodeHandler";
+constexpr char kNodePrototype[] = "\xFF" "nodePrototype";
 
 VrmlNode* nodeOfTarget(duk_context* ctx, duk_idx_t target) {
     if (!duk_is_object(ctx, target)) return nullptr;
-    duk_get_prop_string(ctx, target, kHandle);
+    duk_get_prop_literal(ctx, target, kHandle);
     const bool has = duk_is_number(ctx, -1);
     const auto handle = static_cast<std::uint32_t>(duk_get_uint(ctx, -1));
     duk_pop(ctx);
@@ -102,7 +102,7 @@ duk_ret_t proxySet(duk_context* ctx) {
 }
 
 duk_ret_t finalizeTarget(duk_context* ctx) {
-    duk_get_prop_string(ctx, 0, kHandle);
+    duk_get_prop_literal(ctx, 0, kHandle);
     if (duk_is_number(ctx, -1)) heapOf(ctx).releaseNode(static_cast<std::uint32_t>(duk_get_uint(ctx, -1)));
     return 0;
 }
@@ -129,13 +129,13 @@ void installNodeObjects(duk_context* ctx) {
     duk_put_prop_string(ctx, -2, "get");
     duk_push_c_function(ctx, proxySet, 4);
     duk_put_prop_string(ctx, -2, "set");
-    duk_put_prop_string(ctx, -2, kHandler);
+    duk_put_prop_literal(ctx, -2, kHandler);
     duk_push_object(ctx);
     duk_push_c_function(ctx, nodeToString, 0);
     duk_put_prop_string(ctx, -2, "toString");
     duk_push_c_function(ctx, finalizeTarget, 1);
-    duk_put_prop_string(ctx, -2, kHandle);   // the finalizer, kept apart from the handle of targets
-    duk_put_prop_string(ctx, -2, kNodePrototype);
+    duk_put_prop_literal(ctx, -2, kHandle);   // the finalizer, kept apart from the handle of targets
+    duk_put_prop_literal(ctx, -2, kNodePrototype);
     duk_pop(ctx);
 }
 
@@ -148,13 +148,13 @@ void pushNode(ScriptHeap& heap, const VrmlNodePtr& node) {
     }
     duk_push_object(ctx);                       // the proxy's target
     duk_push_uint(ctx, handle);
-    duk_put_prop_string(ctx, -2, kHandle);
+    duk_put_prop_literal(ctx, -2, kHandle);
     duk_push_heap_stash(ctx);
-    duk_get_prop_string(ctx, -1, kNodePrototype);
-    duk_get_prop_string(ctx, -1, kHandle);
+    duk_get_prop_literal(ctx, -1, kNodePrototype);
+    duk_get_prop_literal(ctx, -1, kHandle);
     duk_set_finalizer(ctx, -4);
     duk_set_prototype(ctx, -3);
-    duk_get_prop_string(ctx, -1, kHandler);
+    duk_get_prop_literal(ctx, -1, kHandler);
     duk_remove(ctx, -2);
     duk_push_proxy(ctx, 0);
 }
@@ -163,7 +163,7 @@ bool nodeOf(ScriptHeap& heap, int idx, VrmlNodePtr& node) noexcept {
     try {
         duk_context* ctx = heap.context();
         if (!duk_is_object(ctx, idx)) return false;
-        duk_get_prop_string(ctx, idx, kHandle);
+        duk_get_prop_literal(ctx, idx, kHandle);
         const bool has = duk_is_number(ctx, -1);
         const auto handle = static_cast<std::uint32_t>(duk_get_uint(ctx, -1));
         duk_pop(ctx);

@@ -78,6 +78,11 @@ public:
     // A value a callback hands to the engine; kept here, not in the callback's frame.
     std::unique_ptr<VrmlField>& scratch() { return scratch_; }
 
+    // The field classes' prototypes by type code (engine heap pointers, kept reachable by the stash;
+    // nullptr for codes without a class).
+    void* prototype(int typeCode) const { return typeCode > 0 && typeCode < 256 ? prototypes_[typeCode] : nullptr; }
+    void setPrototype(int typeCode, void* object) { prototypes_[typeCode] = object; }
+
     // Allocation hooks for the engine (the heap is their user data).
     void* allocate(std::size_t size);
     void* reallocate(void* block, std::size_t size);
@@ -96,6 +101,7 @@ private:
     std::vector<std::uint32_t> released_;
     std::unique_ptr<VrmlMFNode> requestedWorld_;
     std::unique_ptr<VrmlField> scratch_;
+    void* prototypes_[256] = {};
     std::unordered_map<std::uint32_t, ScriptInstance*> instances_;
     ScriptInstance* running_ = nullptr;
     std::uint32_t stashKeys_ = 0;

@@ -18,8 +18,8 @@ namespace vrml::script {
 
 namespace {
 
-constexpr const char* kOutputs = "\xFF" "eventOutValues";
-constexpr const char* kKey = "\xFF" "scriptKey";
+constexpr char kOutputs[] = "\xFF" "eventOutValues";
+constexpr char kKey[] = "\xFF" "scriptKey";
 
 bool isIdentifier(const std::string& name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
@@ -34,7 +34,7 @@ std::string functionLookup(const std::string& name) {
 
 ScriptInstance* instanceOfThis(duk_context* ctx) {
     duk_push_this(ctx);
-    duk_get_prop_string(ctx, -1, kKey);
+    duk_get_prop_literal(ctx, -1, kKey);
     const auto key = static_cast<std::uint32_t>(duk_get_uint(ctx, -1));
     duk_pop_2(ctx);
     return heapOf(ctx).instance(key);
@@ -42,7 +42,7 @@ ScriptInstance* instanceOfThis(duk_context* ctx) {
 
 duk_ret_t eventOutGet(duk_context* ctx) {
     duk_push_this(ctx);
-    duk_get_prop_string(ctx, -1, kOutputs);
+    duk_get_prop_literal(ctx, -1, kOutputs);
     if (!duk_is_object(ctx, -1)) return 0;
     duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(duk_get_current_magic(ctx)));
     return 1;
@@ -53,7 +53,7 @@ duk_ret_t eventOutSet(duk_context* ctx) {
     ScriptInstance* instance = instanceOfThis(ctx);
     if (!instance || !instance->assign(index, 0)) return 0;
     duk_push_this(ctx);
-    duk_get_prop_string(ctx, -1, kOutputs);
+    duk_get_prop_literal(ctx, -1, kOutputs);
     if (duk_is_object(ctx, -1)) {
         duk_dup(ctx, 0);
         duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(index));
@@ -78,10 +78,10 @@ duk_ret_t setUpProtected(duk_context* ctx, void* data) {
     duk_push_object(ctx);   // the scope
     const duk_idx_t scope = duk_get_top_index(ctx);
     duk_push_uint(ctx, s.key);
-    duk_put_prop_string(ctx, scope, kKey);
+    duk_put_prop_literal(ctx, scope, kKey);
     duk_push_array(ctx);
-    duk_put_prop_string(ctx, scope, kOutputs);
-    duk_get_prop_string(ctx, scope, kOutputs);
+    duk_put_prop_literal(ctx, scope, kOutputs);
+    duk_get_prop_literal(ctx, scope, kOutputs);
     const duk_idx_t outputs = duk_get_top_index(ctx);
     for (std::size_t i = 0; i < entries.size() && i < 30000; ++i) {
         const VrmlNodeType::Entry& e = entries[i];
@@ -115,12 +115,13 @@ duk_ret_t setUpProtected(duk_context* ctx, void* data) {
     duk_push_heap_stash(ctx);
     duk_dup(ctx, -2);
     duk_put_prop_index(ctx, -2, s.key);
-    return 0;
+    duk_pop(ctx);
+    return 1;   // the table
 }
 
 struct Call {
     ScriptHeap* heap;
-    std::uint32_t key;
+    void* table;
     int slot;
     const VrmlField* value;
     double timeStamp;
@@ -128,8 +129,7 @@ struct Call {
 
 duk_ret_t callProtected(duk_context* ctx, void* data) {
     const Call& c = *static_cast<const Call*>(data);
-    duk_push_heap_stash(ctx);
-    if (!duk_get_prop_index(ctx, -1, c.key)) return 0;
+    duk_push_heapptr(ctx, c.table);
     duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(c.slot));
     if (!duk_is_function(ctx, -1)) return 0;
     duk_get_prop_index(ctx, -2, 0);   // this: the scope object
@@ -201,6 +201,14 @@ bool ScriptInstance::load(const std::string& source, const std::string& fileName
     duk_context* ctx = heap.context();
     if (duk_safe_call(ctx, setUpProtected, &setup, 0, 1) == DUK_EXEC_SUCCESS) {
         loaded_ = true;
+        // The stash keeps the table alive; calls reach it by pointer and skip the slots without code.
+        table_ = duk_get_heapptr(ctx, -1);
+        const duk_size_t slots = duk_get_length(ctx, -1);
+        for (duk_size_t i = 0; i < slots; ++i) {
+            duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
+            hasCode_.push_back(i != kFields && duk_is_function(ctx, -1));
+            duk_pop(ctx);
+        }
         duk_pop(ctx);
     } else {
         heap.reportError("Script " + label_ + " could not be loaded");
@@ -212,14 +220,14 @@ bool ScriptInstance::load(const std::string& source, const std::string& fileName
 }
 
 void ScriptInstance::call(int slot, const VrmlField* value, double timeStamp) {
-    if (!heap_ || !heap_->ok() || !loaded_) return;
+    if (!heap_ || !heap_->ok() || !loaded_ || !hasFunction(slot)) return;
     ScriptHeap& heap = *heap_;
     eventTime_ = timeStamp;
     ScriptInstance* previous = heap.running();
     heap.setRunning(this);
     ++depth_;
     if (depth_ == 1) heap.startBudget();
-    Call c{&heap, key_, slot, value, timeStamp};
+    Call c{&heap, table_, slot, value, timeStamp};
     duk_context* ctx = heap.context();
     if (duk_safe_call(ctx, callProtected, &c, 0, 1) == DUK_EXEC_SUCCESS) {
         duk_pop(ctx);
@@ -256,6 +264,8 @@ void ScriptInstance::flush() {
     std::vector<std::pair<int, std::unique_ptr<VrmlField>>> out;
     out.swap(pending_);
     for (auto& [index, value] : out) node_.sendScriptEventOut(index, std::move(value), eventTime_);
+    out.clear();
+    if (pending_.empty()) pending_.swap(out);   // keeps the list's memory for the next call
 }
 
 bool ScriptInstance::assign(int declaredIndex, int idx) noexcept {

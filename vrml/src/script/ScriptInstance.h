@@ -34,6 +34,7 @@ public:
     // Calls the function of the declared eventIn at declaredIndex with (value, timeStamp).
     void eventIn(int declaredIndex, const VrmlField& value, double timeStamp);
     void eventsProcessed();
+    bool hasEventsProcessed() const { return hasFunction(kEventsProcessed); }
 
     // The heap went away before this instance: the script falls silent.
     void heapGone() { heap_ = nullptr; }
@@ -52,6 +53,7 @@ private:
     enum Slot { kFields = 0, kInitialize = 1, kShutdown = 2, kEventsProcessed = 3, kFirstEventIn = 4 };
     void call(int slot, const VrmlField* value, double timeStamp);
     void flush();
+    bool hasFunction(int slot) const { return slot >= 0 && static_cast<std::size_t>(slot) < hasCode_.size() && hasCode_[slot]; }
     // Copies the script's field values back into the node, so that readers of the node (and its
     // revision) see what the script changed.
     void keepFields();
@@ -61,6 +63,8 @@ private:
     std::uint32_t key_;
     std::string label_;
     bool loaded_ = false;
+    void* table_ = nullptr;          // [scope, initialize, shutdown, eventsProcessed, eventIn functions...]
+    std::vector<bool> hasCode_;      // by table slot
     int depth_ = 0;
     double eventTime_ = 0.0;
     bool directOutput_ = false;

@@ -21,7 +21,8 @@ function define(name, ctor, proto) {
   Object.defineProperty(g, name, { value: ctor, writable: false, enumerable: false, configurable: false });
 }
 
-function SFVec2f(x, y) { this.x = num(x, 0); this.y = num(y, 0); }
+// Constructors convert inline (+v || 0): they run for nearly every event a script sends.
+function SFVec2f(x, y) { this.x = +x || 0; this.y = +y || 0; }
 define('SFVec2f', SFVec2f, {
   add: function (v) { return new SFVec2f(this.x + v.x, this.y + v.y); },
   subtract: function (v) { return new SFVec2f(this.x - v.x, this.y - v.y); },
@@ -35,7 +36,7 @@ define('SFVec2f', SFVec2f, {
 });
 indexAlias(SFVec2f.prototype, ['x', 'y']);
 
-function SFVec3f(x, y, z) { this.x = num(x, 0); this.y = num(y, 0); this.z = num(z, 0); }
+function SFVec3f(x, y, z) { this.x = +x || 0; this.y = +y || 0; this.z = +z || 0; }
 define('SFVec3f', SFVec3f, {
   add: function (v) { return new SFVec3f(this.x + v.x, this.y + v.y, this.z + v.z); },
   subtract: function (v) { return new SFVec3f(this.x - v.x, this.y - v.y, this.z - v.z); },
@@ -52,7 +53,7 @@ define('SFVec3f', SFVec3f, {
 });
 indexAlias(SFVec3f.prototype, ['x', 'y', 'z']);
 
-function SFColor(r, g_, b) { this.r = num(r, 0); this.g = num(g_, 0); this.b = num(b, 0); }
+function SFColor(r, g_, b) { this.r = +r || 0; this.g = +g_ || 0; this.b = +b || 0; }
 define('SFColor', SFColor, {
   // Hue in degrees [0, 360), saturation and value in [0, 1].
   setHSV: function (h, s, v) {

@@ -148,7 +148,7 @@ void VrmlNodeScript::eventIn(double timeStamp, std::string_view eventName, const
     runner_->eventIn(i, value, timeStamp);
     if (retired_) {
         runner_.reset();
-    } else if (engine && !awaitsCascadeEnd_) {
+    } else if (engine && !awaitsCascadeEnd_ && runner_->hasEventsProcessed()) {
         awaitsCascadeEnd_ = true;
         engine->notifyAtCascadeEnd(keepAlive);
     }
