@@ -150,6 +150,8 @@ void ScriptHeap::releaseNode(std::uint32_t handle) noexcept {
 }
 
 void ScriptHeap::releaseDeferred() {
+    // Letting a node go may destroy a Script node: never while any script's code is on the stack.
+    if (running_) return;
     while (!released_.empty()) {
         std::vector<std::uint32_t> handles;
         handles.swap(released_);

@@ -110,6 +110,30 @@ DEF S Script {
     EXPECT_GE(s.revision(), before + 2);
 }
 
+TEST(ScriptEvents, AScriptThatRemovesItsOwnNodeDoesNotCrash) {
+    CapturingSystem system;
+    auto scene = openWorld(R"(
+DEF G Group { children [
+  Script {
+    directOutput TRUE
+    eventIn SFNode set_parent
+    eventIn SFTime go
+    field SFNode parent NULL
+    url "javascript:
+      function set_parent(p, t) { parent = p; }
+      function go(v, t) { parent.removeChildren = parent.children; parent = null; }
+      function eventsProcessed() { }"
+  }
+] })");
+    VrmlNodePtr group = scene->findNode("G");
+    VrmlNode* script = fieldAs<VrmlMFNode>(*group, "children")[0].get();
+    script->eventIn(1.0, "set_parent", VrmlSFNode(group));
+    script->eventIn(2.0, "go", VrmlSFTime(2.0));   // only the group held the script
+    EXPECT_EQ(fieldAs<VrmlMFNode>(*group, "children").size(), 0u);
+    scene->update();
+    EXPECT_TRUE(system.warnings.empty()) << system.warnings.front();
+}
+
 TEST(ScriptEvents, ReplaceWorldDuringAnEventTakesEffectAfterTheCascade) {
     CapturingSystem system;
     auto scene = openWorld(R"(

@@ -138,10 +138,10 @@ void VrmlNodeScript::eventIn(double timeStamp, std::string_view eventName, const
     values_[i] = value.clone();
     vrml::detail::adoptNodeValue(*values_[i], this);
     ++eventInCounts_[i];
-    startScript();
-    if (!runner_) return;
     // The code may take this node out of the world (or replace the world) while it runs.
     const VrmlNodePtr keepAlive = shared_from_this();
+    startScript();
+    if (!runner_) return;
     // An event from outside any cascade (a host write) starts one: what the script sends follows it.
     VrmlEventEngine* engine = events();
     const bool started = engine && engine->beginCascade();
@@ -162,6 +162,7 @@ void VrmlNodeScript::onJoinScene() {
 void VrmlNodeScript::startScript() {
     if (started_ || !scene() || !isAttached()) return;
     started_ = true;
+    const VrmlNodePtr keepAlive = shared_from_this();
     vrml::script::ScriptHeap* heap = scene()->scriptHeap();
     if (!heap || !heap->ok()) return;
     const auto* url = dynamic_cast<const VrmlMFString*>(getField("url"));
@@ -170,7 +171,6 @@ void VrmlNodeScript::startScript() {
     if (!url || !vrml::script::scriptCode(url->get(), relativeUrl(), runner->label(), code)) return;
     if (!runner->load(code.source, code.fileName)) return;
     runner_ = std::move(runner);
-    const VrmlNodePtr keepAlive = shared_from_this();
     runner_->initialize(scene()->getTime());
     if (retired_) runner_.reset();
 }
