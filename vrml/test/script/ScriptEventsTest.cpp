@@ -121,7 +121,7 @@ DEF G Group { children [
     field SFNode parent NULL
     url "javascript:
       function set_parent(p, t) { parent = p; }
-      function go(v, t) { parent.removeChildren = parent.children; parent = null; }
+      function go(v, t) { parent.removeChildren = parent.children; }
       function eventsProcessed() { }"
   }
 ] })");

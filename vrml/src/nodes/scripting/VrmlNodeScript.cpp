@@ -199,6 +199,12 @@ void VrmlNodeScript::removeFromScene() {
 void VrmlNodeScript::sendScriptEventOut(int declaredIndex, std::unique_ptr<VrmlField> value, double timeStamp) {
     if (declaredIndex < 0 || static_cast<std::size_t>(declaredIndex) >= declared_.size() || !value) return;
     if (declared_[declaredIndex].access != VrmlNodeType::Access::EventOut) return;
+    if (!vrml::detail::nodeValueFits(*value, *this)) {
+        // Holding it would make a cycle (the script sends a node above itself): send, do not keep.
+        const std::string name = declared_[declaredIndex].name;
+        eventOut(timeStamp, name, *value);
+        return;
+    }
     values_[declaredIndex] = std::move(value);
     vrml::detail::adoptNodeValue(*values_[declaredIndex], this);
     setModified();
@@ -210,6 +216,7 @@ void VrmlNodeScript::storeScriptField(int declaredIndex, std::unique_ptr<VrmlFie
     if (declaredIndex < 0 || static_cast<std::size_t>(declaredIndex) >= declared_.size() || !value) return;
     if (declared_[declaredIndex].access != VrmlNodeType::Access::Field) return;
     if (values_[declaredIndex] && values_[declaredIndex]->equals(*value)) return;
+    if (!vrml::detail::nodeValueFits(*value, *this)) return;   // a node above the script: the script keeps it alone
     values_[declaredIndex] = std::move(value);
     vrml::detail::adoptNodeValue(*values_[declaredIndex], this);
     setModified();
