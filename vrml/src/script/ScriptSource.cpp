@@ -41,6 +41,8 @@ bool scriptCode(const std::vector<std::string>& urls, const std::string& relativ
             return true;
         }
     }
+    // A Script without a url is a holder of values: nothing to run, nothing to say.
+    if (urls.empty()) return false;
     theSystem->warn("Script %s: no entry of its url gives script code; the script does not run.", label.c_str());
     return false;
 }

@@ -12,7 +12,7 @@ struct ScriptCode {
     std::string fileName;   // for messages: the file, or the world's url for inline code
 };
 
-// false (with a warning naming the script) when no entry gives code.
+// false when no entry gives code, with a warning naming the script unless the url is empty.
 bool scriptCode(const std::vector<std::string>& urls, const std::string& relativeUrl, const std::string& label,
                 ScriptCode& code);
 

@@ -74,4 +74,13 @@ TEST(ScriptErrorsAlone, AMissingUrlWarnsOnceAndLeavesTheNodeQuiet) {
     EXPECT_EQ(s.toScript()->eventInCount("go"), 2);
 }
 
+TEST(ScriptErrorsAlone, AScriptWithoutUrlIsQuiet) {
+    CapturingSystem system;
+    auto scene = openWorld(R"(DEF S Script { eventIn SFTime go field SFInt32 n 3 })");
+    scene->update();
+    nodeOf(*scene, "S").eventIn(1.0, "go", VrmlSFTime(1.0));
+    EXPECT_TRUE(system.warnings.empty());
+    EXPECT_EQ(nodeOf(*scene, "S").toScript()->eventInCount("go"), 1);
+}
+
 }  // namespace
