@@ -89,11 +89,11 @@ duk_ret_t setDescription(duk_context* ctx) {
 }
 
 // addRoute(fromNode, fromEventOut, toNode, toEventIn) and deleteRoute with the same arguments.
-void changeRoute(ScriptHeap& heap, duk_context* ctx, bool add) noexcept {
+void changeRoute(ScriptHeap& heap, duk_context* ctx, std::uint32_t fromHandle, std::uint32_t toHandle, bool add) noexcept {
     try {
-        VrmlNodePtr from, to;
+        const VrmlNodePtr from = heap.heldNode(fromHandle), to = heap.heldNode(toHandle);
         const std::string fromEventOut = textAt(ctx, 1), toEventIn = textAt(ctx, 3);
-        if (!nodeOf(heap, 0, from) || !nodeOf(heap, 2, to) || !from->hasEventOut(fromEventOut) || !to->hasEventIn(toEventIn)) {
+        if (!from || !to || !from->hasEventOut(fromEventOut) || !to->hasEventIn(toEventIn)) {
             theSystem->warn("Script %s: Browser.%s needs a node, one of its eventOuts, a node and one of its eventIns.",
                             label(heap).c_str(), add ? "addRoute" : "deleteRoute");
             return;
@@ -107,12 +107,14 @@ void changeRoute(ScriptHeap& heap, duk_context* ctx, bool add) noexcept {
 }
 
 duk_ret_t addRoute(duk_context* ctx) {
-    changeRoute(heapOf(ctx), ctx, true);
+    const std::uint32_t from = nodeHandle(ctx, 0), to = nodeHandle(ctx, 2);
+    changeRoute(heapOf(ctx), ctx, from, to, true);
     return 0;
 }
 
 duk_ret_t deleteRoute(duk_context* ctx) {
-    changeRoute(heapOf(ctx), ctx, false);
+    const std::uint32_t from = nodeHandle(ctx, 0), to = nodeHandle(ctx, 2);
+    changeRoute(heapOf(ctx), ctx, from, to, false);
     return 0;
 }
 
@@ -166,7 +168,7 @@ duk_ret_t loadURL(duk_context* ctx) {
     return 0;
 }
 
-void replaceWorldWith(ScriptHeap& heap, duk_context* ctx) noexcept {
+void replaceWorldWith(ScriptHeap& heap) noexcept {
     try {
         std::unique_ptr<VrmlField> nodes = readField(heap, 0, VrmlField::MFNODE);
         if (!nodes || !heap.scene()) {
@@ -179,7 +181,7 @@ void replaceWorldWith(ScriptHeap& heap, duk_context* ctx) noexcept {
 }
 
 duk_ret_t replaceWorld(duk_context* ctx) {
-    replaceWorldWith(heapOf(ctx), ctx);
+    replaceWorldWith(heapOf(ctx));
     return 0;
 }
 

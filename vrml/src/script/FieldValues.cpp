@@ -185,9 +185,9 @@ namespace {
 // What a protected read collects; it lives outside the engine's frames, so nothing needs destroying
 // when a script error ends the read early.
 struct Reading {
-    ScriptHeap* heap;
-    int idx;
-    int type;
+    ScriptHeap* heap = nullptr;
+    int idx = 0;
+    int type = 0;
     std::vector<double> numbers;   // MF values
     double components[4] = {0, 0, 0, 0};   // one SF value: no allocation on the common path
     int componentCount = 0;
@@ -201,6 +201,17 @@ template <typename T>
 bool append(std::vector<T>& v, T value) noexcept {
     try {
         v.push_back(std::move(value));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool appendNode(ScriptHeap& heap, std::vector<VrmlNodePtr>& nodes, std::uint32_t handle) noexcept {
+    try {
+        VrmlNodePtr node = heap.heldNode(handle);
+        if (!node) return false;
+        nodes.push_back(std::move(node));
         return true;
     } catch (...) {
         return false;
@@ -229,9 +240,8 @@ bool readString(duk_context* ctx, duk_idx_t idx, Reading& r) {
 
 bool readNode(duk_context* ctx, duk_idx_t idx, Reading& r) {
     if (duk_is_null_or_undefined(ctx, idx)) return append(r.nodes, VrmlNodePtr());
-    VrmlNodePtr node;
-    if (!nodeOf(*r.heap, idx, node)) return false;
-    return append(r.nodes, std::move(node));
+    const std::uint32_t handle = nodeHandle(ctx, idx);
+    return handle && appendNode(*r.heap, r.nodes, handle);
 }
 
 // One SF value of an SF type at idx.
@@ -381,7 +391,10 @@ std::unique_ptr<VrmlField> build(Reading& r) {
 std::unique_ptr<VrmlField> readField(ScriptHeap& heap, int idx, int typeCode) noexcept {
     try {
         duk_context* ctx = heap.context();
-        Reading r{&heap, static_cast<int>(duk_normalize_index(ctx, idx)), typeCode, {}, {}, {}};
+        Reading r;
+        r.heap = &heap;
+        r.idx = static_cast<int>(duk_normalize_index(ctx, idx));
+        r.type = typeCode;
         if (duk_safe_call(ctx, readProtected, &r, 0, 1) != DUK_EXEC_SUCCESS) {
             duk_pop(ctx);
             return nullptr;

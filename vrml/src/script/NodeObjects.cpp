@@ -159,20 +159,12 @@ void pushNode(ScriptHeap& heap, const VrmlNodePtr& node) {
     duk_push_proxy(ctx, 0);
 }
 
-bool nodeOf(ScriptHeap& heap, int idx, VrmlNodePtr& node) noexcept {
-    try {
-        duk_context* ctx = heap.context();
-        if (!duk_is_object(ctx, idx)) return false;
-        duk_get_prop_literal(ctx, idx, kHandle);
-        const bool has = duk_is_number(ctx, -1);
-        const auto handle = static_cast<std::uint32_t>(duk_get_uint(ctx, -1));
-        duk_pop(ctx);
-        if (!has) return false;
-        node = heap.heldNode(handle);
-        return node != nullptr;
-    } catch (...) {
-        return false;
-    }
+std::uint32_t nodeHandle(duk_context* ctx, int idx) {
+    if (!duk_is_object(ctx, idx)) return 0;
+    duk_get_prop_literal(ctx, idx, kHandle);
+    const auto handle = duk_is_number(ctx, -1) ? static_cast<std::uint32_t>(duk_get_uint(ctx, -1)) : 0u;
+    duk_pop(ctx);
+    return handle;
 }
 
 }  // namespace vrml::script

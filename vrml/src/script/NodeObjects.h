@@ -15,8 +15,10 @@ class ScriptHeap;
 void installNodeObjects(duk_context* ctx);
 // Pushes a script object for node (null for none). Inside a protected call.
 void pushNode(ScriptHeap& heap, const VrmlNodePtr& node);
-// The node a node object at idx stands for; false when idx holds no node object. Never raises.
-bool nodeOf(ScriptHeap& heap, int idx, VrmlNodePtr& node) noexcept;
+// The handle (ScriptHeap::heldNode) of the node object at idx; 0 when idx holds no node object.
+// Touches only engine values (it may raise when memory runs out): call it where no C++ object
+// needing destruction lives in the frames between it and the protected call.
+std::uint32_t nodeHandle(duk_context* ctx, int idx);
 // The heap a context belongs to.
 ScriptHeap& heapOf(duk_context* ctx);
 
