@@ -64,6 +64,8 @@ public:
 
 protected:
     void onJoinScene() override;
+    // A new url replaces the running code (shutdown, then the new code's initialize).
+    void onFieldChanged(int index) override;
     VrmlField* fieldByName(std::string_view fieldName) override;
     const VrmlField* fieldByName(std::string_view fieldName) const override;
 

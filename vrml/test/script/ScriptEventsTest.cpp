@@ -134,6 +134,23 @@ DEF G Group { children [
     EXPECT_TRUE(system.warnings.empty()) << system.warnings.front();
 }
 
+TEST(ScriptEvents, ANewUrlReplacesTheRunningCode) {
+    auto scene = openWorld(R"(
+DEF S Script {
+  eventIn SFTime go
+  eventOut SFString said
+  url "javascript: function go(v, t) { said = 'old'; } function shutdown() { said = 'old gone'; }"
+})");
+    VrmlNode& s = nodeOf(*scene, "S");
+    s.eventIn(1.0, "go", VrmlSFTime(1.0));
+    EXPECT_EQ(textOut(s, "said"), "old");
+    s.eventIn(2.0, "set_url", VrmlMFString({"javascript: function initialize() { said = 'new'; }"
+                                            " function go(v, t) { said = 'new ' + t; }"}));
+    EXPECT_EQ(textOut(s, "said"), "new");
+    s.eventIn(3.0, "go", VrmlSFTime(3.0));
+    EXPECT_EQ(textOut(s, "said"), "new 3");
+}
+
 TEST(ScriptEvents, ReplaceWorldDuringAnEventTakesEffectAfterTheCascade) {
     CapturingSystem system;
     auto scene = openWorld(R"(

@@ -175,6 +175,19 @@ void VrmlNodeScript::startScript() {
     if (retired_) runner_.reset();
 }
 
+void VrmlNodeScript::onFieldChanged(int index) {
+    if (!started_ || nodeType().entries()[index].name != "url") return;
+    if (runner_ && runner_->running()) return;   // a script does not replace itself mid-call
+    const VrmlNodePtr keepAlive = shared_from_this();
+    if (runner_) {
+        runner_->shutdown(scene() ? scene()->getTime() : 0.0);
+        runner_.reset();
+    }
+    started_ = false;
+    retired_ = false;
+    startScript();
+}
+
 void VrmlNodeScript::cascadeEnded() {
     awaitsCascadeEnd_ = false;
     if (!runner_) return;
