@@ -12,7 +12,7 @@ LUMORA_PACKAGES=(
   liblapack-dev libopenblas-dev libgtest-dev libbenchmark-dev
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
   clang-14 libclang-rt-14-dev
-  libboost-dev nginx-light
+  libboost-dev nginx-light duktape-dev
 )
 
 lumora_install_packages() {

@@ -53,6 +53,9 @@ public:
     // Starts a cascade when none runs (returns true then: the caller must call endCascade()).
     bool beginCascade();
     void endCascade();
+    // node->cascadeEnded() is called once when the running cascade has delivered all its events
+    // (Script nodes run eventsProcessed there); events sent then join the same cascade.
+    void notifyAtCascadeEnd(const VrmlNodePtr& node);
     // Identifies the running cascade (or the last one); routes remember it to break loops.
     std::uint64_t cascadeId() const { return cascadeId_; }
     bool inCascade() const { return dispatching_; }
@@ -87,6 +90,7 @@ private:
     std::vector<TimeDependent> timeDependent_;
     std::vector<Pending> queued_;      // future events, delivered by tick()
     std::deque<Pending> cascade_;      // events of the running cascade, FIFO
+    std::vector<std::weak_ptr<VrmlNode>> atCascadeEnd_;
     std::uint64_t cascadeId_ = 0;
     bool dispatching_ = false;
     bool drawnChanged_ = false;

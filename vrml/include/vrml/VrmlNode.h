@@ -101,6 +101,9 @@ public:
     // The URL against which this node's relative URLs resolve (as given to addToScene).
     const std::string& relativeUrl() const;
 
+    // Called by the engine at the end of a cascade when the node asked for it (notifyAtCascadeEnd).
+    virtual void cascadeEnded() {}
+
     // Time-dependent nodes: called by the engine on every tick with the new time.
     virtual void updateTime(double /*now*/) {}
 

@@ -1,6 +1,7 @@
 // VrmlNodeScript: a Script node — url, directOutput, mustEvaluate plus the eventIns, fields and
-// eventOuts its author declared. Script code is not run: eventIns are received and their last
-// values kept; fields and eventOuts hold their values.
+// eventOuts its author declared. Its ECMAScript code runs in the world's script heap: started
+// (compiled, initialize) before its first event or at the scene's next update, called for each
+// eventIn, for eventsProcessed at the end of a cascade and for shutdown when it leaves the world.
 #pragma once
 
 #include "VrmlNode.h"
@@ -8,6 +9,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace vrml::script {
+class ScriptInstance;
+}
 
 class VrmlNodeScript : public VrmlNode {
 public:
@@ -37,6 +42,16 @@ public:
     // How many events the declared eventIn has received.
     int eventInCount(std::string_view name) const;
 
+    // Starts the script when it has not started yet (the scene calls this on its next update).
+    void startScript();
+    bool scriptRunning() const { return runner_ != nullptr; }
+    // The script assigned an eventOut (declared index): the value is kept and sent at timeStamp.
+    void sendScriptEventOut(int declaredIndex, std::unique_ptr<VrmlField> value, double timeStamp);
+    // The script changed a field (declared index) between events.
+    void storeScriptField(int declaredIndex, std::unique_ptr<VrmlField> value);
+    void cascadeEnded() override;
+    void removeFromScene() override;
+
     int hasField(std::string_view fieldName) const override;
     int hasEventIn(std::string_view eventName) const override;
     int hasEventOut(std::string_view eventName) const override;
@@ -48,6 +63,9 @@ public:
     void replaceChildren(const std::function<VrmlNodePtr(const VrmlNodePtr&)>& replace) override;
 
 protected:
+    void onJoinScene() override;
+    // A new url replaces the running code (shutdown, then the new code's initialize).
+    void onFieldChanged(int index) override;
     VrmlField* fieldByName(std::string_view fieldName) override;
     const VrmlField* fieldByName(std::string_view fieldName) const override;
 
@@ -59,4 +77,8 @@ private:
     std::vector<Entry> declared_;
     std::vector<std::unique_ptr<VrmlField>> values_;   // parallel to declared_
     std::vector<int> eventInCounts_;                    // parallel to declared_
+    std::unique_ptr<vrml::script::ScriptInstance> runner_;
+    bool started_ = false;
+    bool retired_ = false;            // left the world while its code ran: dropped after the call
+    bool awaitsCascadeEnd_ = false;
 };

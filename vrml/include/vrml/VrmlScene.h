@@ -18,6 +18,9 @@ class VrmlEventEngine;
 class VrmlBindingStacks;
 class VrmlRecorder;
 class Viewer;
+namespace vrml::script {
+class ScriptHeap;
+}
 
 class VrmlScene {
 public:
@@ -75,6 +78,11 @@ public:
     bool update();
     VrmlEventEngine& events();
 
+    // Scripts: the world's script heap (made with the first script; nullptr for a scene that was
+    // never opened), and the Script nodes that joined and start at the next update.
+    vrml::script::ScriptHeap* scriptHeap();
+    void scriptJoined(const VrmlNodePtr& script);
+
     // Viewpoints and bindables.
     int nViewpoints() const;
     VrmlNodeViewpoint* findViewpointByIndex(int index) const;
@@ -130,6 +138,9 @@ private:
     std::unique_ptr<VrmlBindingStacks> bindings_;
     std::unique_ptr<VrmlRecorder> recorder_;
     std::vector<Viewer*> viewers_;
+    std::vector<std::weak_ptr<VrmlNode>> scriptsToStart_;
+    void startScripts();
+    void replaceWorldIfAsked();
     Viewer* primaryViewer_ = nullptr;
     std::string localCopy_;
     bool loaded_ = false;
@@ -139,4 +150,6 @@ private:
     double timeBase_ = 0.0;      // world time then
     mutable bool viewpointsStale_ = true;
     mutable std::vector<std::weak_ptr<VrmlNode>> viewpoints_;  // Viewpoint nodes in file order
+    // Last: goes first, while the nodes its scripts refer to are still whole.
+    std::unique_ptr<vrml::script::ScriptHeap> scripts_;
 };

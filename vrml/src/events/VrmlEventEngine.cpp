@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kCascadeEndRounds = 64;
+}
+
 VrmlEventEngine::VrmlEventEngine() = default;
 VrmlEventEngine::~VrmlEventEngine() = default;
 
@@ -33,7 +37,21 @@ bool VrmlEventEngine::beginCascade() {
 
 void VrmlEventEngine::endCascade() {
     drain();
+    // Handlers of the cascade's end may send events (and ask to be called again): repeat until quiet.
+    // Bounded: scripts that keep answering each other's eventsProcessed would never stop.
+    for (int round = 0; round < kCascadeEndRounds && !atCascadeEnd_.empty(); ++round) {
+        std::vector<std::weak_ptr<VrmlNode>> nodes;
+        nodes.swap(atCascadeEnd_);
+        for (const auto& weak : nodes)
+            if (VrmlNodePtr node = weak.lock()) node->cascadeEnded();
+        drain();
+    }
+    atCascadeEnd_.clear();
     dispatching_ = false;
+}
+
+void VrmlEventEngine::notifyAtCascadeEnd(const VrmlNodePtr& node) {
+    if (node) atCascadeEnd_.push_back(node);
 }
 
 void VrmlEventEngine::drain() {

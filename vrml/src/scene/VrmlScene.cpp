@@ -5,6 +5,7 @@
 #include "../parser/ParseError.h"
 #include "../parser/VrmlParser.h"
 #include "../record/VrmlRecorder.h"
+#include "../script/ScriptHeap.h"
 #include "../writer/AtomicFile.h"
 #include "../writer/VrmlWriter.h"
 #include "SceneWalk.h"
@@ -16,6 +17,7 @@
 #include "vrml/VrmlNamespace.h"
 #include "vrml/VrmlNodeGroup.h"
 #include "vrml/VrmlNodeInline.h"
+#include "vrml/VrmlNodeScript.h"
 #include "vrml/VrmlNodeViewpoint.h"
 
 #include <algorithm>
@@ -75,6 +77,9 @@ VrmlScene::~VrmlScene()
 {
     for (Viewer* v : viewers_) v->detachFromScene();
     viewers_.clear();
+    // Scripts shut down while their world is whole; then the heap lets go of the nodes it holds.
+    if (scripts_) scripts_->shutdownAll(getTime());
+    scripts_.reset();
     // Nodes go first, while the engine and stacks they may reach are still there.
     bindings_->clear();
     root_.reset();
@@ -311,10 +316,53 @@ bool VrmlScene::isRealTimeSynced() const
 bool VrmlScene::update()
 {
     if (realTimeSynced_) applyTime(timeBase_ + (theSystem->time() - wallBase_));
-    const bool changed = events_->tick(getTime());
+    startScripts();
+    bool changed = events_->tick(getTime());
+    replaceWorldIfAsked();
+    changed = events_->hasDrawnChanges() || changed;
     if (changed)
         for (Viewer* v : std::vector<Viewer*>(viewers_)) v->requestRedraw();
     return changed;
+}
+
+// --- scripts ---
+
+vrml::script::ScriptHeap* VrmlScene::scriptHeap()
+{
+    if (!scripts_) scripts_ = std::make_unique<vrml::script::ScriptHeap>(this);
+    return scripts_.get();
+}
+
+void VrmlScene::scriptJoined(const VrmlNodePtr& script)
+{
+    if (script) scriptsToStart_.push_back(script);
+}
+
+void VrmlScene::startScripts()
+{
+    // Index-based: a script's initialize may add nodes with scripts of their own.
+    for (std::size_t i = 0; i < scriptsToStart_.size(); ++i) {
+        VrmlNodePtr node = scriptsToStart_[i].lock();
+        VrmlNodeScript* script = node ? node->toScript() : nullptr;
+        if (!script || script->scene() != this) continue;
+        const bool started = events_->beginCascade();
+        script->startScript();
+        if (started) events_->endCascade();
+    }
+    scriptsToStart_.clear();
+}
+
+void VrmlScene::replaceWorldIfAsked()
+{
+    if (!scripts_) return;
+    std::unique_ptr<VrmlMFNode> nodes = scripts_->takeRequestedWorld();
+    if (!nodes) return;
+    auto world = std::make_unique<World>();
+    world->scope = std::make_unique<VrmlNamespace>();
+    world->root = newRoot(this);
+    world->root->setField("children", *nodes);
+    install(std::move(world));
+    for (Viewer* v : std::vector<Viewer*>(viewers_)) v->onViewpointsChanged(true);
 }
 
 // --- viewpoints and bindables ---

@@ -2,10 +2,16 @@
 #include "vrml/VrmlNodeScript.h"
 
 #include "../../core/NodeGraph.h"
+#include "../../script/ScriptHeap.h"
+#include "../../script/ScriptInstance.h"
+#include "../../script/ScriptSource.h"
+#include "vrml/VrmlEventEngine.h"
+#include "vrml/VrmlMField.h"
+#include "vrml/VrmlScene.h"
 
 VrmlNodeScript::VrmlNodeScript(const VrmlNodeType& type, VrmlScene* scene) : VrmlNode(type, scene) {}
 
-VrmlNodeScript::~VrmlNodeScript() = default;
+VrmlNodeScript::~VrmlNodeScript() = default;  // runner_ first: it refers to this node
 
 int VrmlNodeScript::findDeclared(std::string_view name) const {
     for (std::size_t i = 0; i < declared_.size(); ++i)
@@ -129,10 +135,104 @@ void VrmlNodeScript::eventIn(double timeStamp, std::string_view eventName, const
         return;
     }
     if (declared_[i].access != VrmlNodeType::Access::EventIn || value.fieldType() != declared_[i].type) return;
-    // The script's code is not run; the event is kept so that its value and arrival can be read.
     values_[i] = value.clone();
     vrml::detail::adoptNodeValue(*values_[i], this);
     ++eventInCounts_[i];
+    // The code may take this node out of the world (or replace the world) while it runs.
+    const VrmlNodePtr keepAlive = shared_from_this();
+    startScript();
+    if (!runner_) return;
+    // An event from outside any cascade (a host write) starts one: what the script sends follows it.
+    VrmlEventEngine* engine = events();
+    const bool started = engine && engine->beginCascade();
+    runner_->eventIn(i, value, timeStamp);
+    if (retired_) {
+        runner_.reset();
+    } else if (engine && !awaitsCascadeEnd_ && runner_->hasEventsProcessed()) {
+        awaitsCascadeEnd_ = true;
+        engine->notifyAtCascadeEnd(keepAlive);
+    }
+    if (started) engine->endCascade();
+}
+
+void VrmlNodeScript::onJoinScene() {
+    if (scene()) scene()->scriptJoined(shared_from_this());
+}
+
+void VrmlNodeScript::startScript() {
+    if (started_ || !scene() || !isAttached()) return;
+    started_ = true;
+    const VrmlNodePtr keepAlive = shared_from_this();
+    vrml::script::ScriptHeap* heap = scene()->scriptHeap();
+    if (!heap || !heap->ok()) return;
+    const auto* url = dynamic_cast<const VrmlMFString*>(getField("url"));
+    vrml::script::ScriptCode code;
+    auto runner = std::make_unique<vrml::script::ScriptInstance>(*heap, *this);
+    if (!url || !vrml::script::scriptCode(url->get(), relativeUrl(), runner->label(), code)) return;
+    if (!runner->load(code.source, code.fileName)) return;
+    runner_ = std::move(runner);
+    runner_->initialize(scene()->getTime());
+    if (retired_) runner_.reset();
+}
+
+void VrmlNodeScript::onFieldChanged(int index) {
+    if (!started_ || nodeType().entries()[index].name != "url") return;
+    if (runner_ && runner_->running()) return;   // a script does not replace itself mid-call
+    const VrmlNodePtr keepAlive = shared_from_this();
+    if (runner_) {
+        runner_->shutdown(scene() ? scene()->getTime() : 0.0);
+        runner_.reset();
+    }
+    started_ = false;
+    retired_ = false;
+    startScript();
+}
+
+void VrmlNodeScript::cascadeEnded() {
+    awaitsCascadeEnd_ = false;
+    if (!runner_) return;
+    const VrmlNodePtr keepAlive = shared_from_this();
+    runner_->eventsProcessed();
+    if (retired_) runner_.reset();
+}
+
+void VrmlNodeScript::removeFromScene() {
+    if (runner_) {
+        if (runner_->running()) {
+            retired_ = true;
+        } else {
+            const double now = scene() ? scene()->getTime() : 0.0;
+            runner_->shutdown(now);
+            runner_.reset();
+        }
+    }
+    VrmlNode::removeFromScene();
+}
+
+void VrmlNodeScript::sendScriptEventOut(int declaredIndex, std::unique_ptr<VrmlField> value, double timeStamp) {
+    if (declaredIndex < 0 || static_cast<std::size_t>(declaredIndex) >= declared_.size() || !value) return;
+    if (declared_[declaredIndex].access != VrmlNodeType::Access::EventOut) return;
+    if (!vrml::detail::nodeValueFits(*value, *this)) {
+        // Holding it would make a cycle (the script sends a node above itself): send, do not keep.
+        const std::string name = declared_[declaredIndex].name;
+        eventOut(timeStamp, name, *value);
+        return;
+    }
+    values_[declaredIndex] = std::move(value);
+    vrml::detail::adoptNodeValue(*values_[declaredIndex], this);
+    setModified();
+    const std::string name = declared_[declaredIndex].name;   // a handler may declare more
+    eventOut(timeStamp, name, *values_[declaredIndex]);
+}
+
+void VrmlNodeScript::storeScriptField(int declaredIndex, std::unique_ptr<VrmlField> value) {
+    if (declaredIndex < 0 || static_cast<std::size_t>(declaredIndex) >= declared_.size() || !value) return;
+    if (declared_[declaredIndex].access != VrmlNodeType::Access::Field) return;
+    if (values_[declaredIndex] && values_[declaredIndex]->equals(*value)) return;
+    if (!vrml::detail::nodeValueFits(*value, *this)) return;   // a node above the script: the script keeps it alone
+    values_[declaredIndex] = std::move(value);
+    vrml::detail::adoptNodeValue(*values_[declaredIndex], this);
+    setModified();
 }
 
 void VrmlNodeScript::forEachChild(const std::function<void(const VrmlNodePtr&)>& fn) const {

@@ -1,0 +1,1 @@
+function go(v, t) { position = ; 
