@@ -158,3 +158,10 @@ def test_runs_leave_nothing_behind(world):
         run_once()
     assert (_lumora.live_array_count(), _lumora.live_block_count()) == (arrays, blocks)
     assert resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - rss < 4096  # KiB
+
+
+def test_the_startup_description_names_tarnview_and_the_library_folder():
+    description = lumora.host_functions.tarnview_init()
+    assert description["tarnview_path"].endswith("tarnview.qlx")
+    assert os.path.isfile(description["tarnview_path"])
+    assert os.path.isdir(description["vistane_dir"])
