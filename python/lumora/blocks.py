@@ -144,12 +144,12 @@ class Module(Block):
                                  self.ports)
 
 
-def _port_of(tv, world, spec, what):
+def _port_of(tv, world, entry, what):
     """(node, field, width, class name) of a port: read from the world when only named."""
-    if len(spec) == 4:
-        node, field, width, class_name = spec
+    if len(entry) == 4:
+        node, field, width, class_name = entry
         return node, field, int(width), class_name
-    node, field = spec
+    node, field = entry
     try:
         value = tv("LMT3GetField", float(world), [node], [field])[0]
     except HostError as error:
@@ -175,8 +175,8 @@ class SceneLink(Module):
                  name=None, tarnview="tarnview"):
         from .modules import load_module
         tv = load_module(tarnview) if isinstance(tarnview, (str, os.PathLike)) else tarnview
-        ins = [_port_of(tv, world, spec, "Input") for spec in inputs]
-        outs = [_port_of(tv, world, spec, "Output") for spec in outputs]
+        ins = [_port_of(tv, world, entry, "Input") for entry in inputs]
+        outs = [_port_of(tv, world, entry, "Output") for entry in outputs]
         user_data = {
             "World": {"id": float(world)},
             "NodesWritten": [p[0] for p in ins], "FieldsWritten": [p[1] for p in ins],
