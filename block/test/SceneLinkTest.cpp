@@ -166,6 +166,20 @@ TEST_F(SceneLinkTest, OutputsAreReadButInputsNotWrittenOnMinorSteps) {
     EXPECT_EQ(field("Ball", "translation"), (std::vector<double>{1, 2, 3}));
 }
 
+TEST_F(SceneLinkTest, AnEventInSendsTheEventAndAPlainFieldIsOnlyStored) {
+    Model model("m", 0.1, 0.2);
+    auto& moveTo = model.add(std::make_unique<ConstantBlock>("to", std::vector<double>{1, 2, 3}));
+    auto& radius = model.add(std::make_unique<ConstantBlock>("r", std::vector<double>{2.5}));
+    auto& sl = model.add(link({{"Ball", "translation", 3}, {"BallSphere", "radius", 1}}, {}, 0.1));
+    model.connect(moveTo, 0, sl, 0);
+    model.connect(radius, 0, sl, 1);
+    // The radius has no eventIn: it is stored without an event (the host cannot read plain fields
+    // back, so the run finishing without an error is what shows here).
+    model.run();
+    // The translation went in as an event, so the route passed it on to the shadow.
+    EXPECT_EQ(field("Shadow", "translation"), (std::vector<double>{1, 2, 3}));
+}
+
 struct GuardCase {
     const char* what;
     std::vector<Port> in;
