@@ -7,6 +7,7 @@
 #include "state/UpdateTimer.h"
 #include "state/World.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -51,6 +52,10 @@ struct ModuleState {
     bool verbose = false;            // debug messages of the scene library are printed when set
     std::uint32_t callbackFigure = 0;
     UpdateTimer updateTimer;
+    // Error texts of the scene-link block's sizes and start methods: the host reads a stored error
+    // status after the method has returned.
+    std::array<char, 256> blockSizesError{};
+    std::array<char, 256> blockStartError{};
 
     // Not items of the host-visible state, only bookkeeping of this module instance.
     bool windowingLibraryStarted = false;

@@ -241,38 +241,44 @@ TEST_F(CommandDispatchTest, CallsWithoutAUsableNameFail) {
 }
 
 TEST_F(CommandDispatchTest, BlockCallsAreToldFromCommandCalls) {
-    const std::string block = "VR:notimplemented";
+    // Block calls reach the block gateway: a sizes call checks its flag, a method call without a
+    // record does nothing; command calls reach the lookup.
+    const std::string invalidFlag = "Invalid flag passed to QLX level2 block function \"blockshim\"";
     struct Case {
         const char* what;
         int nlhs;
         Args args;
         bool isBlockCall;
-        const char* commandMessage;  // for command calls: what the lookup or check says
+        std::string message;  // what the call raises; empty when it returns normally
     };
-    qaArray* int32Four = qaCreateNumericMatrix(1, 1, qaINT32_CLASS, qaREAL);
+    qaArray* int32Zero = qaCreateNumericMatrix(1, 1, qaINT32_CLASS, qaREAL);
     Case cases[] = {
-        {"four numbers", 0, Args().number(1).number(2).number(3).number(4), true, nullptr},
-        {"numeric fourth of another class", 1, Args().number(1).text("a").text("b").array(int32Four), true, nullptr},
-        {"five arguments", 0, Args().number(1).number(2).number(3).number(4).text("x"), true, nullptr},
+        {"four numbers", 0, Args().number(1).number(2).number(3).number(4), true, invalidFlag},
+        {"numeric fourth of another class", 1, Args().number(1).text("a").text("b").array(int32Zero), true, ""},
+        {"five arguments", 0, Args().number(1).number(2).number(3).number(4).text("x"), true, invalidFlag},
         {"text fourth", 0, Args().number(1).number(2).number(3).text("x"), false, "Function name must be a string."},
         {"logical fourth", 0, Args().number(1).number(2).number(3).logical(true), false,
          "Function name must be a string."},
         {"three numbers", 0, Args().number(1).number(2).number(3), false, "Function name must be a string."},
         {"text first", 0, Args{"GetCallbackFigure"}.number(2).number(3).number(4), false,
          "Invalid number of arguments (1 required).\n"},
-        {"negative nlhs with a command name", -1, Args{"GetCallbackFigure"}, true, nullptr},
-        {"negative nlhs without arguments", -1, Args(), true, nullptr},
-        {"negative nlhs with a non-text name", -2, Args().number(7), true, nullptr},
+        {"negative nlhs with a command name", -1, Args{"GetCallbackFigure"}, true, ""},
+        {"negative nlhs without arguments", -1, Args(), true, ""},
+        {"negative nlhs with a non-text name", -2, Args().number(7), true, ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Raised raised = tarnview.raised(c.nlhs, c.args);
-        if (c.isBlockCall) {
-            EXPECT_EQ(raised.identifier, block);
-            EXPECT_NE(raised.message.find("Simulation blocks"), std::string::npos) << raised.message;
+        if (c.message.empty()) {
+            EXPECT_EQ(raised.identifier, "<none>") << raised.message;
         } else {
             EXPECT_NE(raised.identifier, "<none>");
-            EXPECT_EQ(raised.message, c.commandMessage);
+            EXPECT_EQ(raised.message, c.message);
+        }
+        if (c.isBlockCall && c.nlhs >= 0 && c.message.empty()) {
+            const auto column = tarnview.call(c.nlhs, c.args);
+            ASSERT_FALSE(column.empty());
+            EXPECT_EQ(qaGetNumberOfElements(column[0].get()), 38u);
         }
     }
 }

@@ -78,6 +78,7 @@ public:
     // as HostError after the frame released every temporary.
     std::vector<ArrayPtr> call(int nlhs, std::span<const qaArray* const> args);
     // The raw form: plhs must have room for max(nlhs, 1) results; the caller owns what is stored.
+    // A block method call (nlhs < 0) passes the block's record in plhs[1], which is left alone.
     void callRaw(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]);
 
     const std::string& path() const noexcept { return path_; }

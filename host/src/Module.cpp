@@ -129,12 +129,13 @@ std::vector<ArrayPtr> Module::call(int nlhs, std::span<const qaArray* const> arg
     if (args.size() > static_cast<std::size_t>(INT_MAX))
         throw HostError("QLX:invalidargument", "Too many arguments for module '" + path_ + "'.");
     const auto slots = static_cast<std::size_t>(std::max(nlhs, 1));
-    std::vector<qaArray*> plhs(slots, nullptr);
+    // A block method call (nlhs < 0) reads the block's record from plhs[1]: here there is none.
+    std::vector<qaArray*> plhs(std::max<std::size_t>(slots, nlhs < 0 ? 2 : 1), nullptr);
     std::vector<const qaArray*> prhs(args.begin(), args.end());
     std::vector<ArrayPtr> results;
     results.reserve(slots);
     callRaw(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.data());
-    for (qaArray* r : plhs) results.emplace_back(r);
+    for (std::size_t i = 0; i < slots; ++i) results.emplace_back(plhs[i]);
     return results;
 }
 

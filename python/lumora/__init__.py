@@ -23,12 +23,14 @@ from .host_functions import install_defaults as _install_defaults
 from .modules import load_module, loaded_module, module_dirs, unload_module
 from .modules import unload_all as _unload_all
 from .serving import serve
+from . import blocks
+from .model import Model
 from .sparse_matrix import sparse
 
 __all__ = [
     "HostError", "HostWarning", "sparse", "load_module", "unload_module", "loaded_module", "module_dirs",
     "host_function", "unregister_host_function", "toolkit_function", "toolkit", "run_text", "lumgcbf",
-    "lumorahelp", "pump", "pause", "set_input_hook", "serve", "Module",
+    "lumorahelp", "pump", "pause", "set_input_hook", "serve", "Module", "Model", "blocks",
 ]
 
 Module = _lumora.Module

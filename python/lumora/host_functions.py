@@ -95,6 +95,15 @@ def errordlg(message="", title="Error", *modes, nout=0):
     return 0.0 if nout else None
 
 
+def tarnview_init():
+    """Host function "tarnview_init": the start-up description blockshim loads tarnview with. The
+    library folder is the build's lib/ ($LUMORA_LIB_DIR when set); tarnview is found as
+    load_module finds it."""
+    from .modules import find_module
+    lib_dir = os.environ.get("LUMORA_LIB_DIR") or os.path.join(_lumora.build_dir, "lib")
+    return {"vistane_dir": lib_dir, "tarnview_path": find_module("tarnview")}
+
+
 _TOPIC = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9_.-]*$")
 
 
@@ -180,6 +189,7 @@ def install_defaults():
     host_function("evalin", evalin)
     host_function("eval", eval_text)
     host_function("errordlg", errordlg)
+    host_function("tarnview_init", tarnview_init)
     host_function("lumorahelp", lumorahelp)
     host_function("lumgcbf", lambda: lumgcbf())
     toolkit_function(lumgcbf, name="lumgcbf")

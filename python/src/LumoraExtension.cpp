@@ -3,6 +3,7 @@
 #define LUMORA_IMPORT_NUMPY
 #include "NumpyApi.hpp"
 
+#include "BlockModel.hpp"
 #include "CallScope.hpp"
 #include "EventPump.hpp"
 #include "FromHost.hpp"
@@ -86,6 +87,8 @@ PYBIND11_MODULE(_lumora, m) {
         .def_property_readonly("dims", &HostArray::dims)
         .def_property_readonly("complex", &HostArray::complex)
         .def_property_readonly("sparse", &HostArray::sparse);
+
+    lumora::bindBlockModel(m);
 
     m.def("_bind", [](py::module_ errors, py::module_ conversions) {
         lumora::PythonBridge::instance().bind(errors, conversions);

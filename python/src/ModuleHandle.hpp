@@ -30,6 +30,11 @@ public:
     // Runs the module's exit handlers and closes it; later calls raise lumora.HostError.
     void unload();
     bool loaded() const noexcept { return static_cast<bool>(module_); }
+    // The loaded module itself, for the block engine; raises lumora.HostError when unloaded.
+    std::shared_ptr<qlx::Module> shared() {
+        module();
+        return module_;
+    }
     const std::string& path() const noexcept { return path_; }
     std::string repr() const;
 
