@@ -68,13 +68,21 @@ void runFigureCallback(FigureWindow& figure, const std::string& propertyName) {
     const CallbackFigureScope scope(ModuleState::instance().figures.identifierOf(&figure));
     TrappedCall call;
     call.arguments = {qaCreateString("base"), qaCreateString(text.c_str())};
-    (void)qlxCallQuelix(0, nullptr, 2, call.arguments.data(), "evalin");
+    // The trap flag holds inside a module call; a window event dispatched by the host's own event
+    // loop runs outside one, so the error is stopped here too: it must not unwind through GTK.
+    try {
+        (void)qlxCallQuelix(0, nullptr, 2, call.arguments.data(), "evalin");
+    } catch (...) {
+    }
 }
 
 void evaluateInHost(const std::string& text) {
     TrappedCall call;
     call.arguments = {qaCreateString(text.c_str()), nullptr};
-    (void)qlxCallQuelix(0, nullptr, 1, call.arguments.data(), "eval");
+    try {
+        (void)qlxCallQuelix(0, nullptr, 1, call.arguments.data(), "eval");
+    } catch (...) {
+    }
 }
 
 }  // namespace tarnview
