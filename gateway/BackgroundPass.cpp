@@ -3,13 +3,18 @@
 
 #include "gateway/WindowingLibrary.h"
 #include "net/NetworkServers.h"
+#include "state/Figure.h"
 
 namespace tarnview {
 
 namespace {
 
-// Figures come with the viewer; until then no figure shows a world.
-void repaintFiguresShowing(ModuleState&, const World&) {}
+// The repaint happens when the window events are pumped at the end of the pass.
+void repaintFiguresShowing(ModuleState& state, const World& world) {
+    state.figures.forEach([&world](FigureRegistry::Identifier, Figure& figure) {
+        if (&figure.world() == &world) figure.requestRepaint();
+    });
+}
 
 // Each world is updated in ascending identifier order; the figures showing a world that changed
 // are asked to repaint, which they do when the window events are pumped. The redraw request of a
@@ -21,8 +26,10 @@ void updateWorlds(ModuleState& state) {
     });
 }
 
-// Each figure gets its periodic tick (which it throttles itself); figures come with the viewer.
-void tickFigures(ModuleState&) {}
+// Each figure gets its periodic tick (which it throttles itself).
+void tickFigures(ModuleState& state) {
+    state.figures.forEach([](FigureRegistry::Identifier, Figure& figure) { figure.tick(); });
+}
 
 }  // namespace
 

@@ -1,10 +1,13 @@
 // Module start and stop.
 #include "gateway/Lifecycle.h"
 
+#include "state/Figure.h"
+
 #include "gateway/BackgroundPass.h"
 #include "gateway/WindowingLibrary.h"
 #include "net/NetworkServers.h"
 #include "scene/SystemQlx.h"
+#include "state/Figure.h"
 #include "state/Settings.h"
 
 namespace tarnview {
@@ -28,6 +31,9 @@ void initializeModule(ModuleState& state, const qaArray* settings) {
 }
 
 void cleanupModule(ModuleState& state) {
+    // Figures refer to their Worlds: they close first, and their windows go before the Worlds do.
+    state.figures.forEach([](FigureRegistry::Identifier, Figure& figure) { figure.destroyFigure(); });
+    pumpWindowEvents(state.windowingLibraryStarted);
     state.worlds.clear();
     runBackgroundPass(state);
     state.updateTimer.stop();

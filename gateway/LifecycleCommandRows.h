@@ -1,4 +1,5 @@
-// The lifecycle's rows of tarnview's command table: starting, stopping and a background pass at once.
+// The lifecycle's rows of tarnview's command table: starting, stopping, a background pass at once, and
+// making a figure (which ends with a background pass).
 #pragma once
 
 #include "gateway/LifecycleCommands.h"
@@ -8,10 +9,11 @@
 
 namespace tarnview {
 
-inline constexpr std::array<Command, 3> lifecycleCommandRows{{
+inline constexpr std::array<Command, 4> lifecycleCommandRows{{
     {"Initialize", "?", 0, &initialize},
     {"Cleanup", "", 0, &cleanup},
     {"DrawNow", nullptr, 0, &drawNow},
+    {"LMT3ViewScene", "ddd", 1, &lmt3ViewScene},
 }};
 
 }  // namespace tarnview

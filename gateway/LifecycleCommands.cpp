@@ -4,6 +4,7 @@
 #include "gateway/BackgroundPass.h"
 #include "gateway/Lifecycle.h"
 #include "state/ModuleState.h"
+#include "viewer/FigureCommands.h"
 
 namespace tarnview {
 
@@ -12,5 +13,10 @@ void initialize(int, qaArray*[], int, const qaArray* prhs[]) { initializeModule(
 void cleanup(int, qaArray*[], int, const qaArray*[]) { cleanupModule(ModuleState::instance()); }
 
 void drawNow(int, qaArray*[], int, const qaArray*[]) { runBackgroundPass(ModuleState::instance()); }
+
+void lmt3ViewScene(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]) {
+    lmt3ViewSceneCreate(nlhs, plhs, nrhs, prhs);
+    runBackgroundPass(ModuleState::instance());
+}
 
 }  // namespace tarnview

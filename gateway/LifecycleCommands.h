@@ -12,5 +12,7 @@ void initialize(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]);
 void cleanup(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]);
 // DrawNow(...): any arguments, none looked at; one background pass.
 void drawNow(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]);
+// LMT3ViewScene(world, position, option): the viewer makes the figure; then one pass, as DrawNow.
+void lmt3ViewScene(int nlhs, qaArray* plhs[], int nrhs, const qaArray* prhs[]);
 
 }  // namespace tarnview

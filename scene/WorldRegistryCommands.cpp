@@ -4,6 +4,7 @@
 #include "scene/HostText.h"
 #include "scene/RemoteViewers.h"
 #include "scene/WorldLookup.h"
+#include "state/Figure.h"
 #include "state/ModuleState.h"
 #include "state/Results.h"
 #include "vrml/VrmlScene.h"
@@ -77,22 +78,34 @@ void lmt3RemoveScene(int, qaArray*[], int, const qaArray* prhs[]) {
 
 // Figures are made, shown and destroyed by the viewer, which is not part of this build: the figure
 // registry stays empty, so no identifier names a figure to close.
-void lmt3RemoveView(int, qaArray*[], int, const qaArray*[]) {}
-
-// The row is as long as the scene library's count of viewers on the World; it has an entry for each
-// figure showing the World, in ascending figure order, and zeros after them. Without the viewer
-// in this build no figure shows any World, so every entry stays 0.
-void lmt3ListViews(int nlhs, qaArray* plhs[], int, const qaArray* prhs[]) {
-    if (nlhs < 1) return;
-    World& world = lookupWorld(ModuleState::instance().worlds, prhs[1]);
-    const int viewers = std::max(world.scene().getViewerCount(), 0);
-    plhs[0] = qaCreateDoubleMatrix(1, static_cast<qaSize>(viewers), qaREAL);
+// The figure's destruction runs its delete callback and takes it out of the figure registry.
+void lmt3RemoveView(int, qaArray*[], int, const qaArray* prhs[]) {
+    if (Figure* figure = ModuleState::instance().figures.find(identifierFrom(prhs[1]))) figure->destroyFigure();
 }
 
-// Figures come with the viewer, which is not part of this build: the figure registry is empty, so
-// every identifier is an unknown figure. The viewer answers here with the World a figure shows.
-void lmt3SceneFromView(int, qaArray*[], int, const qaArray*[]) {
-    qlxErrMsgIdAndTxt("VR:invalidfigure", "Invalid figure.");
+// The row is as long as the scene library's count of viewers on the World; it has an entry for each
+// figure showing the World, in ascending figure order, and zeros after them. No entry beyond the
+// row's length is written, even should more figures show the World than the library counts.
+void lmt3ListViews(int nlhs, qaArray* plhs[], int, const qaArray* prhs[]) {
+    if (nlhs < 1) return;
+    ModuleState& state = ModuleState::instance();
+    World& world = lookupWorld(state.worlds, prhs[1]);
+    const auto viewers = static_cast<qaSize>(std::max(world.scene().getViewerCount(), 0));
+    qaArray* row = qaCreateDoubleMatrix(1, viewers, qaREAL);
+    double* entries = qaGetPr(row);
+    qaSize written = 0;
+    state.figures.forEach([&](FigureRegistry::Identifier identifier, Figure& figure) {
+        if (written < viewers && &figure.world() == &world) entries[written++] = identifier;
+    });
+    plhs[0] = row;
+}
+
+void lmt3SceneFromView(int nlhs, qaArray* plhs[], int, const qaArray* prhs[]) {
+    if (nlhs < 1) return;
+    ModuleState& state = ModuleState::instance();
+    const Figure* figure = state.figures.find(identifierFrom(prhs[1]));
+    if (figure == nullptr) qlxErrMsgIdAndTxt("VR:invalidfigure", "Invalid figure.");
+    plhs[0] = doubleResult(state.worlds.identifierOf(&figure->world()));
 }
 
 void getRemoteCount(int, qaArray* plhs[], int, const qaArray* prhs[]) {

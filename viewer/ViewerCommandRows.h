@@ -2,25 +2,25 @@
 #pragma once
 
 #include "state/Command.h"
+#include "viewer/FigureCommands.h"
 #include "viewer/FigureQueries.h"
 
 #include <array>
 
 namespace tarnview {
 
-// A row without a handler is a command of the viewer this build does not offer yet: its
-// arguments are still checked, then the call is refused as not available.
-inline constexpr std::array<Command, 10> viewerCommandRows{{
+// LMT3ViewScene is the gateway's row: after the figure is made it pumps events and runs a
+// background pass, which only the gateway may start.
+inline constexpr std::array<Command, 9> viewerCommandRows{{
     {"GetAllFigures", "", 1, &getAllFigures},
-    {"GetOpenGLProperties", "", 1, nullptr},
-    {"CaptureFigure", "d", 1, nullptr},
-    {"LMT3ViewScene", "ddd", 1, nullptr},
+    {"GetOpenGLProperties", "", 1, &getOpenGLProperties},
+    {"CaptureFigure", "d", 1, &captureFigure},
     {"GetCallbackFigure", "", 1, &getCallbackFigure},
-    {"GetCurrentFigure", "", 1, nullptr},
-    {"GetFigureProperty", "ds", 1, nullptr},
-    {"SetFigureProperty", "ds?", 0, nullptr},
-    {"GenerateFile", "ss", 1, nullptr},
-    {"EnumFigureProperties", "s", 1, nullptr},
+    {"GetCurrentFigure", "", 1, &getCurrentFigure},
+    {"GetFigureProperty", "ds", 1, &getFigurePropertyCommand},
+    {"SetFigureProperty", "ds?", 0, &setFigurePropertyCommand},
+    {"GenerateFile", "ss", 1, &generateFile},
+    {"EnumFigureProperties", "s", 1, &enumFigurePropertiesCommand},
 }};
 
 }  // namespace tarnview
