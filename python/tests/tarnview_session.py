@@ -13,9 +13,7 @@ NOT_IMPLEMENTED = "VR:notimplemented"
 # "VR:notimplemented"), with what they wait for. A test skips only for one of these, and says which;
 # "VR:notimplemented" from any other command fails the test. test_tarnview checks that each still
 # answers so: when a subsystem lands, its commands leave this list and the tests that skipped run.
-NOT_IN_THIS_BUILD = {
-    "LMT3ViewScene": "viewer windows are not in this build yet",
-}
+NOT_IN_THIS_BUILD = {}
 
 _UNAVAILABLE = re.compile(r"The command '([^']*)' is not available in this build\.")
 

@@ -37,9 +37,7 @@ def test_command_lookup_errors_reach_python_as_host_errors(tv, args, identifier,
 
 
 # Arguments that pass each command's argument check, so the answer is the command's own.
-ARGUMENTS_THAT_PASS_THE_CHECK = {
-    "LMT3ViewScene": (1.0, np.array([100.0, 100.0, 800.0, 600.0]), 0.0),
-}
+ARGUMENTS_THAT_PASS_THE_CHECK = {}
 
 
 @pytest.mark.parametrize("command", sorted(NOT_IN_THIS_BUILD))
