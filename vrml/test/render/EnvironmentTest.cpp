@@ -1,6 +1,6 @@
 // Point and spot lights, Fog, Background bands, LOD and Billboard: each world with a short table
 // of the pixels it must show. The camera is the default one: at 0 0 10 looking down -Z, 45°.
-#include "RenderFixture.h"
+#include "ExpectedPixels.h"
 
 #include "TestImages.h"
 
@@ -10,28 +10,12 @@
 
 namespace {
 
-struct Probe {
-    int x, y;
-    Rgb expected;
-    int tolerance;
-};
-
-struct PixelCase {
-    const char* name;
-    const char* world;
-    std::vector<Probe> probes;
-};
-
 class EnvironmentPixels : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(EnvironmentPixels, ShowTheExpectedColours)
 {
     RenderedWorld world(GetParam().world);
-    const Picture picture = world.draw();
-    ASSERT_EQ(picture.width, 64);
-    for (const Probe& p : GetParam().probes)
-        EXPECT_TRUE(near(picture.at(p.x, p.y), p.expected, p.tolerance))
-            << "at " << p.x << "," << p.y << ": " << picture.at(p.x, p.y) << " expected " << p.expected;
+    expectPixels(world.draw(), GetParam().pixels);
 }
 
 // A white wall facing the camera, 2 units before the origin plane.
@@ -89,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(EnvironmentTest, EnvironmentPixels, ::testing::Values(
               " geometry IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 ] }"
               " coordIndex [ 0 1 2 3 -1 ] } } } }\n",
               {{32, 32, {255, 255, 0}, 0}}}),
-    [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 // The rendering switches change the picture, and turning one back restores it.
 TEST(EnvironmentTest, RenderingSwitches)

@@ -1,6 +1,6 @@
 // Small worlds drawn at 64×64 from the default viewpoint (0 0 10, 45°): at the distance of the
 // origin, one unit spans about 7.7 pixels, so x = 3 lies near pixel column 55.
-#include "RenderFixture.h"
+#include "ExpectedPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,6 @@
 #include <string>
 
 namespace {
-
-struct ExpectedPixel {
-    int x, y;
-    Rgb color;
-    int tolerance;
-};
-
-struct PixelCase {
-    const char* name;
-    const char* world;
-    std::vector<ExpectedPixel> pixels;
-    friend void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
-};
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
 
@@ -173,17 +160,10 @@ class PixelTableTest : public ::testing::TestWithParam<PixelCase> {};
 TEST_P(PixelTableTest, PixelsAsExpected)
 {
     RenderedWorld world(GetParam().world);
-    const Picture picture = world.draw();
-    ASSERT_EQ(picture.width, 64);
-    for (const ExpectedPixel& expected : GetParam().pixels) {
-        const Rgb seen = picture.at(expected.x, expected.y);
-        EXPECT_TRUE(near(seen, expected.color, expected.tolerance))
-            << "pixel " << expected.x << "," << expected.y << " is " << seen << ", expected " << expected.color;
-    }
+    expectPixels(world.draw(), GetParam().pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Worlds, PixelTableTest, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Worlds, PixelTableTest, ::testing::ValuesIn(cases()), caseName);
 
 }  // namespace
 
