@@ -31,6 +31,7 @@ void runBackgroundPass(ModuleState& state) {
     pollHttpServer(state);
     pollVrpServer(state);
     updateWorlds(state);
+    mirrorWorldChanges(state);
     tickFigures(state);
     pumpWindowEvents(state.windowingLibraryStarted);
 }

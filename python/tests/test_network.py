@@ -264,3 +264,20 @@ def test_a_browser_on_the_live_channel_follows_a_field_set_from_python(served):
         assert status(exchange(http_port, b"GET /worldlist.html HTTP/1.0\r\n\r\n")) == "HTTP/1.1 200 OK"
     finally:
         client.close()
+
+
+def test_a_watched_field_moved_by_a_route_reaches_the_browser_in_the_next_pass(served):
+    tv, _, http_port, _ = served
+    world = int(tv("LMT3LoadScene", os.path.join(FIXTURES, "world", "routed.wrl")))
+    tv("LMT3SceneOpen", world)
+    tv("SetWatch", world, "Mover", "translation", 1.0)
+    client = LiveClient(http_port, f"/worlds/{world}/live")
+    try:
+        assert client.next_json()["type"] == "hello"
+        lumora.pause(0.05)  # a pass or two: the field's value as the page loaded it
+        # Only the interpolator is written; the route moves the box.
+        tv("LMT3SetField", world, ["Path"], ["set_fraction"], [np.array([0.5])])
+        assert client.next_json() == {"type": "fieldChanged", "node": "Mover", "field": "translation",
+                                      "fieldType": "SFVec3f", "value": [2, 0, 0]}
+    finally:
+        client.close()
