@@ -257,6 +257,8 @@ def test_a_browser_on_the_live_channel_follows_a_field_set_from_python(served):
     try:
         assert status(client.head) == "HTTP/1.1 101 Switching Protocols"
         assert client.next_json() == {"type": "hello", "world": world, "url": f"/worlds/{world}/world.wrl"}
+        # GetRemoteCount counts the VR protocol's clients; a browser on the live channel is not one.
+        assert tv("GetRemoteCount", world) == 0.0
         tv("LMT3SetField", world, ["Mover"], ["translation"], [np.array([1.0, 2.0, 3.5])])
         assert client.next_json() == {"type": "fieldChanged", "node": "Mover", "field": "translation",
                                       "fieldType": "SFVec3f", "value": [1, 2, 3.5]}
