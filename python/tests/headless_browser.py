@@ -59,17 +59,23 @@ class HeadlessBrowser:
         os.close(to_browser_read)
         os.close(from_browser_write)
         self._answers = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
         self._next_id = 0
         self.session = None
-        target = self.call("Target.getTargets")["targetInfos"]
-        page = next(t for t in target if t["type"] == "page")
-        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True,
-                                 session=False)["sessionId"]
-        # A fixed page size: a headless window's own size depends on the browser's version.
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                  mobile=False)
-        self.call("Page.enable")
+        try:
+            pages = [t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+            if not pages:
+                raise BrowserError("the browser opened no page")
+            self.session = self.call("Target.attachToTarget", targetId=pages[0]["targetId"], flatten=True,
+                                     session=False)["sessionId"]
+            # A fixed page size: a headless window's own size depends on the browser's version.
+            self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                      mobile=False)
+            self.call("Page.enable")
+        except BaseException:
+            self.close()
+            raise
 
     def _read(self):
         pending = b""
@@ -151,6 +157,9 @@ class HeadlessBrowser:
             self.process.kill()
             self.process.wait()
         os.close(self._to_browser)
+        # The browser has ended, so the reader has seen the end of the pipe.
+        self._reader.join(timeout=5)
+        os.close(self._from_browser)
         self.profile.cleanup()
 
 
