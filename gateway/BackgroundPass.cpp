@@ -38,6 +38,7 @@ void runBackgroundPass(ModuleState& state) {
     pollHttpServer(state);
     pollVrpServer(state);
     updateWorlds(state);
+    mirrorWorldChanges(state);
     tickFigures(state);
     pumpWindowEvents(state.windowingLibraryStarted);
 }

@@ -5,6 +5,7 @@
 #include "net/LiveJson.h"
 #include "net/SocketWatch.h"
 #include "net/VrpServer.h"
+#include "net/WatchedFieldMirror.h"
 #include "state/ModuleState.h"
 #include "vrml/VrmlField.h"
 #include "vrml/VrmlNode.h"
@@ -119,6 +120,15 @@ struct LiveChannel::Sessions {
     // Declared first, so that it is destroyed last: the sessions' sockets belong to it.
     asio::io_context io{1};
     std::vector<std::shared_ptr<LiveSession>> open;
+    WatchedFieldMirror mirror;
+
+    // The identifiers of the worlds that open sessions follow, each once.
+    std::vector<std::uint32_t> followedWorlds() const {
+        std::vector<std::uint32_t> worlds;
+        for (const std::shared_ptr<LiveSession>& session : open)
+            if (std::ranges::find(worlds, session->world()) == worlds.end()) worlds.push_back(session->world());
+        return worlds;
+    }
 };
 
 LiveChannel::LiveChannel(ModuleState& state) : state_(state), sessions_(std::make_unique<Sessions>()) {}
@@ -168,10 +178,22 @@ void LiveChannel::tell(const World& world, const std::string& message) {
     if (told) poll();
 }
 
+void LiveChannel::mirrorWatchedFields() {
+    if (state_.watches.empty()) return;
+    for (const std::uint32_t identifier : sessions_->followedWorlds()) {
+        World* world = state_.worlds.find(identifier);
+        if (world == nullptr) continue;
+        for (const std::string& message : sessions_->mirror.changes(identifier, *world, state_.watches))
+            tell(*world, message);
+    }
+}
+
 void LiveChannel::notifyFieldChanged(World& world, const std::string& nodeName, const std::string& fieldName) {
     const VrmlNodePtr node = world.scene().findNode(nodeName);
     const VrmlField* field = node ? node->getField(fieldName) : nullptr;
     if (field != nullptr) tell(world, live::fieldChangedMessage(nodeName, fieldName, *field));
+    for (const std::uint32_t identifier : sessions_->followedWorlds())
+        if (state_.worlds.find(identifier) == &world) sessions_->mirror.told(identifier, nodeName, fieldName, world);
     if (state_.vrpServer) state_.vrpServer->notifyFieldChanged(world, nodeName, fieldName);
 }
 
@@ -184,6 +206,7 @@ void LiveChannel::notifyWorldReloaded(World& world) {
     bool told = false;
     for (const std::shared_ptr<LiveSession>& session : sessions_->open) {
         if (state_.worlds.find(session->world()) != &world) continue;
+        sessions_->mirror.forget(session->world());
         session->send(live::worldReloadedMessage(session->world()));
         told = true;
     }

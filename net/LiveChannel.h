@@ -30,6 +30,9 @@ public:
     // Runs what the sockets allow now: handshakes, messages out, closes in. Never waits.
     void poll() noexcept;
     int sessionCount() const noexcept;
+    // Tells browsers of the watched fields that changed inside their worlds (routes, scripts,
+    // sensors) since the last pass; the background pass calls it after the worlds are updated.
+    void mirrorWatchedFields();
 
     void notifyFieldChanged(World& world, const std::string& nodeName, const std::string& fieldName) override;
     void notifyWatchChanged(World& world, const std::string& nodeName, const std::string& fieldName, bool on) override;

@@ -54,6 +54,10 @@ void pollVrpServer(ModuleState& state) {
     }
 }
 
+void mirrorWorldChanges(ModuleState& state) {
+    if (state.httpServer) state.httpServer->live().mirrorWatchedFields();
+}
+
 void stopNetworkServers(ModuleState& state) noexcept {
     state.httpServer.reset();
     state.vrpServer.reset();

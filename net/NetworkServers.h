@@ -11,6 +11,8 @@ void startNetworkServers(ModuleState& state);
 // Each running server takes what has arrived; an I/O error is a warning and the pass goes on.
 void pollHttpServer(ModuleState& state);
 void pollVrpServer(ModuleState& state);
+// Browsers on the live channel are told of watched fields that the worlds changed themselves.
+void mirrorWorldChanges(ModuleState& state);
 void stopNetworkServers(ModuleState& state) noexcept;
 
 }  // namespace tarnview

@@ -139,11 +139,15 @@ void VrpServer::handleFieldChanged(const vrp::IncomingMessage& message, Client& 
             return;
         }
         const double t = scene.getTime();
-        node->eventOut(t, message.fieldName, *value);
-        if (node->hasEventIn(message.fieldName))
+        // An exposedField's eventIn stores the value and sends it out itself; sending it out first
+        // as well would give every route from the field the same value twice at one time stamp.
+        if (node->hasEventIn(message.fieldName)) {
+            if (node->nodeType().hasExposedField(message.fieldName) == 0) node->eventOut(t, message.fieldName, *value);
             node->eventIn(t, message.fieldName, *value);
-        else
+        } else {
+            node->eventOut(t, message.fieldName, *value);
             node->setModified();
+        }
     }
     scene.logChange(message.nodeName, message.fieldName, *value);
 }

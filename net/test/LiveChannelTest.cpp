@@ -241,5 +241,88 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"sfnode", VrmlField::SFNODE, 0, 0, 0, {}, {}, "null"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Fields that the world changes itself (here a route from an interpolator) reach browsers through
+// the pass's comparison of node revisions, when they are watched; a host write is told once.
+class LiveMirrorTest : public LiveChannelTest {
+protected:
+    void SetUp() override {
+        auto routed = std::make_unique<World>(fixtures() + "/world/routed.wrl");
+        routed->scene().open();
+        worldId = state.worlds.add(std::move(routed));
+        server = std::make_unique<VrHttpServer>(0, state, std::chrono::milliseconds(200));
+    }
+
+    void driveTo(float fraction) {
+        const VrmlNodePtr path = world().scene().findNode("Path");
+        std::unique_ptr<VrmlField> value = VrmlField::create(VrmlField::SFFLOAT);
+        const double f[] = {fraction};
+        ASSERT_TRUE(value->setExtValue(6, 1, 1, f));
+        // A later time each drive: an eventOut sends at most once per time stamp.
+        world().scene().setTime(world().scene().getTime() + 1);
+        path->eventIn(world().scene().getTime(), "set_fraction", *value);
+        world().update();
+    }
+
+    // The message the channel is asked to send next, after whatever the mirror sent before it.
+    void sendMarker() { server->live().notifyWatchChanged(world(), "marker", "m", true); }
+    static constexpr const char* marker = "{\"type\":\"watchChanged\",\"node\":\"marker\",\"field\":\"m\",\"on\":true}";
+};
+
+TEST_F(LiveMirrorTest, AWatchedFieldMovedByARouteIsToldOnceAndAnUnwatchedOneNot) {
+    state.watches = {{"Mover", "translation"}, {"Nobody", "translation"}, {"Mover", "noSuchField"}};
+    const FileDescriptor client = connectTo(server->port());
+    handshake(client, livePath(worldId));
+    ASSERT_TRUE(nextText(client).has_value());
+    server->live().mirrorWatchedFields();  // first look: remembered, not told
+    driveTo(0.5f);
+    server->live().mirrorWatchedFields();
+    server->live().mirrorWatchedFields();  // nothing new since
+    sendMarker();
+    EXPECT_EQ(nextText(client),
+              "{\"type\":\"fieldChanged\",\"node\":\"Mover\",\"field\":\"translation\",\"fieldType\":\"SFVec3f\","
+              "\"value\":[2,0,0]}");
+    // Other.scale moved as well, but it is not watched.
+    EXPECT_EQ(nextText(client), marker);
+}
+
+TEST_F(LiveMirrorTest, AHostWriteAlreadyToldIsNotToldAgainByThePass) {
+    state.watches = {{"Mover", "translation"}};
+    const FileDescriptor client = connectTo(server->port());
+    handshake(client, livePath(worldId));
+    ASSERT_TRUE(nextText(client).has_value());
+    server->live().mirrorWatchedFields();
+    const VrmlNodePtr mover = world().scene().findNode("Mover");
+    std::unique_ptr<VrmlField> value = VrmlField::create(VrmlField::SFVEC3F);
+    const double xyz[] = {0, 1, 0};
+    ASSERT_TRUE(value->setExtValue(6, 1, 3, xyz));
+    mover->eventIn(0, "translation", *value);
+    server->live().notifyFieldChanged(world(), "Mover", "translation");
+    server->live().mirrorWatchedFields();
+    sendMarker();
+    EXPECT_EQ(nextText(client),
+              "{\"type\":\"fieldChanged\",\"node\":\"Mover\",\"field\":\"translation\",\"fieldType\":\"SFVec3f\","
+              "\"value\":[0,1,0]}");
+    EXPECT_EQ(nextText(client), marker);
+}
+
+TEST_F(LiveMirrorTest, AfterAReloadTheFieldsAreLookedAtAfresh) {
+    state.watches = {{"Mover", "translation"}};
+    const FileDescriptor client = connectTo(server->port());
+    handshake(client, livePath(worldId));
+    ASSERT_TRUE(nextText(client).has_value());
+    driveTo(0.25f);
+    server->live().mirrorWatchedFields();
+    ASSERT_TRUE(world().scene().reload());
+    server->live().notifyWorldReloaded(world());
+    server->live().mirrorWatchedFields();  // the reloaded world's value is the one the page loads
+    driveTo(1.0f);
+    server->live().mirrorWatchedFields();
+    EXPECT_EQ(nextText(client), "{\"type\":\"worldReloaded\",\"url\":\"/worlds/" + std::to_string(worldId) +
+                                    "/world.wrl\"}");
+    EXPECT_EQ(nextText(client),
+              "{\"type\":\"fieldChanged\",\"node\":\"Mover\",\"field\":\"translation\",\"fieldType\":\"SFVec3f\","
+              "\"value\":[4,0,0]}");
+}
+
 }  // namespace
 }  // namespace tarnview

@@ -273,6 +273,53 @@ TEST_F(VrpServerTest, AFieldValueFromAClientIsDeliveredToTheNode) {
     EXPECT_EQ(translation(), "4 5 6");
 }
 
+// A client's value for an exposedField, named bare as the host names fields, leaves the node
+// along the routes from that field, whichever name the route uses, and each route delivers it once.
+TEST_F(VrpServerTest, AFieldValueFromAClientLeavesAlongTheFieldsRoutesOnce) {
+    auto relay = std::make_unique<World>(fixtures() + "/world/relay.wrl");
+    relay->scene().open();
+    const WorldRegistry::Identifier relayId = state.worlds.add(std::move(relay));
+    VrmlScene& scene = state.worlds.find(relayId)->scene();
+    scene.setTime(5);  // past the time stamp of anything the world did when it was read
+    // How much one delivered event moves a Transform's revision.
+    const VrmlNodePtr probe = scene.findNode("ByName");
+    std::unique_ptr<VrmlField> origin = VrmlField::create(VrmlField::SFVEC3F);
+    const std::uint32_t beforeProbe = probe->revision();
+    probe->eventIn(scene.getTime(), "translation", *origin);
+    const std::uint32_t perEvent = probe->revision() - beforeProbe;
+    ASSERT_GT(perEvent, 0u);
+    scene.setTime(6);
+    const std::uint32_t byChanged = scene.findNode("ByChanged")->revision();
+    const std::uint32_t byName = probe->revision();
+
+    const std::string relayText = std::to_string(relayId);
+    hello(vrp::clientWord, relayText.c_str());
+    ack(1);
+    StreamWriter change = message(vrp::MsgFieldChanged);
+    change.WriteString("Mover");
+    change.WriteString("translation");
+    change.WriteByte(VrmlField::SFVEC3F);
+    change.WriteFloat(1);
+    change.WriteFloat(2);
+    change.WriteFloat(3);
+    send(change);
+    auto valueOf = [&scene](const char* node) {
+        std::ostringstream text;
+        text << *scene.findNode(node)->getField("translation");
+        return text.str();
+    };
+    for (int i = 0; i < 200 && valueOf("ByName") != "1 2 3"; ++i) {
+        server->poll();
+        scene.update();
+        ::poll(nullptr, 0, 1);
+    }
+    EXPECT_EQ(valueOf("Mover"), "1 2 3");
+    EXPECT_EQ(valueOf("ByChanged"), "1 2 3");
+    EXPECT_EQ(valueOf("ByName"), "1 2 3");
+    EXPECT_EQ(scene.findNode("ByChanged")->revision() - byChanged, perEvent);
+    EXPECT_EQ(probe->revision() - byName, perEvent);
+}
+
 TEST_F(VrpServerTest, AValueFromAnUnregisteredAddressChangesNothing) {
     StreamWriter change = message(vrp::MsgFieldChanged);
     change.WriteString("Mover");

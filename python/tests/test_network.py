@@ -257,10 +257,29 @@ def test_a_browser_on_the_live_channel_follows_a_field_set_from_python(served):
     try:
         assert status(client.head) == "HTTP/1.1 101 Switching Protocols"
         assert client.next_json() == {"type": "hello", "world": world, "url": f"/worlds/{world}/world.wrl"}
+        # GetRemoteCount counts the VR protocol's clients; a browser on the live channel is not one.
+        assert tv("GetRemoteCount", world) == 0.0
         tv("LMT3SetField", world, ["Mover"], ["translation"], [np.array([1.0, 2.0, 3.5])])
         assert client.next_json() == {"type": "fieldChanged", "node": "Mover", "field": "translation",
                                       "fieldType": "SFVec3f", "value": [1, 2, 3.5]}
         # The VR protocol server still runs behind the channel, and plain pages are still served.
         assert status(exchange(http_port, b"GET /worldlist.html HTTP/1.0\r\n\r\n")) == "HTTP/1.1 200 OK"
+    finally:
+        client.close()
+
+
+def test_a_watched_field_moved_by_a_route_reaches_the_browser_in_the_next_pass(served):
+    tv, _, http_port, _ = served
+    world = int(tv("LMT3LoadScene", os.path.join(FIXTURES, "world", "routed.wrl")))
+    tv("LMT3SceneOpen", world)
+    tv("SetWatch", world, "Mover", "translation", 1.0)
+    client = LiveClient(http_port, f"/worlds/{world}/live")
+    try:
+        assert client.next_json()["type"] == "hello"
+        lumora.pause(0.05)  # a pass or two: the field's value as the page loaded it
+        # Only the interpolator is written; the route moves the box.
+        tv("LMT3SetField", world, ["Path"], ["set_fraction"], [np.array([0.5])])
+        assert client.next_json() == {"type": "fieldChanged", "node": "Mover", "field": "translation",
+                                      "fieldType": "SFVec3f", "value": [2, 0, 0]}
     finally:
         client.close()
