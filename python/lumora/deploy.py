@@ -17,6 +17,7 @@ import os
 import py_compile
 import shutil
 import subprocess
+import sys
 
 from . import _lumora
 
@@ -60,11 +61,15 @@ def _copy_package(target):
 
 
 def _compile(folder):
-    # Hash-checked byte code: the launcher's interpreter writes none, and imports stay fast.
+    # Hash-checked byte code: the launcher's interpreter writes none, and imports stay fast. A script
+    # that does not compile is packed as it is: TALMENv1 reports its error where it occurs.
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
         if name.endswith(".py") and os.path.isfile(path):
-            py_compile.compile(path, doraise=True, invalidation_mode=py_compile.PycInvalidationMode.CHECKED_HASH)
+            try:
+                py_compile.compile(path, doraise=True, invalidation_mode=py_compile.PycInvalidationMode.CHECKED_HASH)
+            except py_compile.PyCompileError as error:
+                print(f"lumora deploy: warning: {error.msg.strip()}", file=sys.stderr)
 
 
 def _copy_added(paths, target):

@@ -3,6 +3,8 @@
 
 #include "PythonSession.hpp"
 
+#include <cstdlib>
+
 namespace qcl {
 namespace {
 
@@ -98,6 +100,11 @@ PyObject* callDeployment(const char* name, PyObject* args) {
 
 }  // namespace
 
+std::string PythonSession::interpreter() {
+    const char* configured = std::getenv("LUMORA_DEPLOY_PYTHON");
+    return configured && *configured ? configured : QCL_PYTHON_EXECUTABLE;
+}
+
 bool PythonSession::start(std::string& error) {
     if (Py_IsInitialized()) return true;
     if (PyImport_AppendInittab("_qclrt", initRuntimeModule) != 0) {
@@ -111,7 +118,7 @@ bool PythonSession::start(std::string& error) {
     config.install_signal_handlers = 1;
     // Components ship compiled modules; the component folder must stay exactly as signed.
     config.write_bytecode = 0;
-    PyStatus status = PyConfig_SetBytesString(&config, &config.program_name, QCL_PYTHON_EXECUTABLE);
+    PyStatus status = PyConfig_SetBytesString(&config, &config.program_name, interpreter().c_str());
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {

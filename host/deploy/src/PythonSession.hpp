@@ -18,6 +18,8 @@ class PythonSession {
 public:
     // Starts the interpreter; false (with the reason in error) when it cannot start.
     static bool start(std::string& error);
+    // The interpreter applications run on: $LUMORA_DEPLOY_PYTHON, else the one of the build.
+    static std::string interpreter();
     static void stop();
     static bool running();
 

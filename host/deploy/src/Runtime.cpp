@@ -76,9 +76,17 @@ void addModuleFolders(const fs::path& directory, const std::vector<std::string>&
 extern "C" {
 
 bool qclInitializeApplication(const char** options, size_t count) {
-    (void)options;
-    (void)count;
-    // Nothing to prepare before the interpreter: the runtime can run applications when linked.
+    for (std::size_t i = 0; options && i < count; ++i) {
+        report(nullptr, std::string("unknown runtime option '") + textOf(options[i]) + "'");
+        return false;
+    }
+    // Applications run on the interpreter the runtime was built for (or the one the environment
+    // names); without it nothing can run.
+    std::string interpreter = qcl::PythonSession::interpreter();
+    if (::access(interpreter.c_str(), X_OK) != 0) {
+        report(nullptr, "the Python interpreter " + interpreter + " cannot be run: " + std::strerror(errno));
+        return false;
+    }
     return true;
 }
 
