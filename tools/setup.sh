@@ -10,7 +10,7 @@ LUMORA_PACKAGES=(
   libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libglu1-mesa-dev libstb-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblapack-dev libopenblas-dev libgtest-dev libbenchmark-dev
-  python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
+  python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11 libssl-dev
   clang-14 libclang-rt-14-dev
   libboost-dev nginx-light duktape-dev
   # the world page's test loads it in a headless browser

@@ -20,6 +20,7 @@ from .errors import HostError, HostWarning
 from .host_functions import (host_function, lumgcbf, lumorahelp, run_text, toolkit, toolkit_function,
                              unregister_host_function)
 from .host_functions import install_defaults as _install_defaults
+from .deployment import isdeployed
 from .modules import load_module, loaded_module, module_dirs, unload_module
 from .modules import unload_all as _unload_all
 from .serving import serve
@@ -30,7 +31,7 @@ from .sparse_matrix import sparse
 __all__ = [
     "HostError", "HostWarning", "sparse", "load_module", "unload_module", "loaded_module", "module_dirs",
     "host_function", "unregister_host_function", "toolkit_function", "toolkit", "run_text", "lumgcbf",
-    "lumorahelp", "pump", "pause", "set_input_hook", "serve", "Module", "Model", "blocks",
+    "lumorahelp", "isdeployed", "call_later", "pump", "pause", "set_input_hook", "serve", "Module", "Model", "blocks",
 ]
 
 Module = _lumora.Module
@@ -46,6 +47,12 @@ def pause(seconds):
     """Keeps running host events for ``seconds`` (``float('inf')``: until Ctrl+C). Ctrl+C ends the
     pause with KeyboardInterrupt once the event being handled is done."""
     _lumora.pause(float(seconds))
+
+
+def call_later(seconds, fn):
+    """Calls ``fn()`` once, while the host pumps events, ``seconds`` from now (a one-shot timer on the
+    host thread; an exception of fn is printed to stderr)."""
+    _lumora.call_later(float(seconds), fn)
 
 
 def set_input_hook(enabled=True):

@@ -89,6 +89,18 @@ def _render(args):
     return 0
 
 
+def _deploy(args):
+    from .deploy import DeployError, deploy
+
+    try:
+        launcher = deploy(args.app, args.name, args.out, args.add or ())
+    except DeployError as error:
+        print(f"lumora deploy: {error}", file=sys.stderr)
+        return 1
+    print(f"{args.name}: run it with {launcher} [ARGUMENTS...]")
+    return 0
+
+
 def _positive(text):
     try:
         value = int(text)
@@ -148,6 +160,15 @@ def parser():
     client.add_argument("--messages", type=int, metavar="N", help="stop after N messages")
     client.add_argument("--idle", type=float, metavar="SECONDS", help="stop after this long without a message")
     client.set_defaults(run=_vrp_client)
+
+    pack = commands.add_parser("deploy", help="pack a Python script with a main() into a folder that TALMENv1 "
+                                              "runs (docs/deploy.md)")
+    pack.add_argument("app", help="the application's script; TALMENv1 calls its main(*arguments)")
+    pack.add_argument("--name", required=True, help="the application's name")
+    pack.add_argument("-o", "--out", required=True, metavar="DIR", help="the folder to write")
+    pack.add_argument("--add", action="append", metavar="PATH", help="a file or folder the application needs "
+                                                                      "(put beside the script; repeatable)")
+    pack.set_defaults(run=_deploy)
 
     render = commands.add_parser("render", help="draw a world headless (no display needed) into a PNG file")
     render.add_argument("world", help="a VRML97 file")

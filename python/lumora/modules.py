@@ -4,6 +4,7 @@ import os
 import sys
 
 from . import _lumora
+from . import deployment
 from .errors import HostError
 
 MODULE_SUFFIX = ".qlx"
@@ -47,9 +48,29 @@ def load_module(name_or_path):
     path = find_module(name_or_path)
     module = _loaded.get(path)
     if module is None or not module.loaded:
-        module = _lumora.Module(path)
+        module = _DeployedModule(path) if deployment.isdeployed() else _lumora.Module(path)
         _loaded[path] = module
     return module
+
+
+def _deployed_arguments(args):
+    """A deployed application's Initialize always says isdeployed: no servers, Deployed figures."""
+    if not args or not isinstance(args[0], str) or not args[0] or not "initialize".startswith(args[0].lower()):
+        return args
+    settings = args[1] if len(args) > 1 else {}
+    if not isinstance(settings, dict):
+        return args  # tarnview reports the bad settings itself
+    return (args[0], {**settings, "isdeployed": True}, *args[2:])
+
+
+class _DeployedModule(_lumora.Module):
+    """A module loaded inside a deployed application (see lumora.deployment)."""
+
+    def __call__(self, *args):
+        return super().__call__(*_deployed_arguments(args))
+
+    def call(self, nlhs, *args):
+        return super().call(nlhs, *_deployed_arguments(args))
 
 
 def unload_module(module_or_name):

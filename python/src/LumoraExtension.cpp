@@ -13,6 +13,7 @@
 #include "Location.hpp"
 #include "MessageHandlers.hpp"
 #include "ModuleHandle.hpp"
+#include "Timers.hpp"
 #include "PythonBridge.hpp"
 #include "ToHost.hpp"
 #include "qlxhost.hpp"
@@ -103,6 +104,7 @@ PYBIND11_MODULE(_lumora, m) {
 
     m.def("pump", &lumora::EventPump::pump);
     m.def("pause", &lumora::EventPump::pause, py::arg("seconds"));
+    m.def("call_later", &lumora::Timers::callLater, py::arg("seconds"), py::arg("fn"));
     m.def("install_input_hook", &lumora::InputHook::install);
     m.def("uninstall_input_hook", &lumora::InputHook::uninstall);
     m.def("input_hook_installed", &lumora::InputHook::installed);
