@@ -167,7 +167,9 @@ class SceneLink(Module):
     eventOuts. ``inputs`` and ``outputs`` are (node, field) pairs (widths and classes are read from
     the world) or (node, field, width, class name). ``video`` (a figure) adds an image port of
     ``video_size`` = (rows, columns), by default the size of the figure's 3-D area: each step
-    reads the figure's frame into it as a rows x columns x 3 uint8 image, top row first."""
+    reads the figure's frame into it as a rows x columns x 3 uint8 image, top row first.
+    ``tarnview`` is the module the block runs in: tarnview itself, or "blockshim" to go through
+    the loader (which initializes tarnview on its first call)."""
 
     kind = "scenelink"
 

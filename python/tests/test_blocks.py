@@ -166,6 +166,36 @@ def test_the_video_port_brings_the_figure_frame_as_an_image(tv):
         tv("Cleanup")
 
 
+def test_scene_link_through_blockshim_reaches_the_same_tarnview(tv):
+    if not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        pytest.skip("blockshim initializes tarnview, which needs an X display (run under xvfb-run)")
+    from lumora import host_functions
+    # Deployed: the Initialize blockshim runs starts no servers on the fixed default ports.
+    lumora.host_function("tarnview_init", lambda: dict(host_functions.tarnview_init(), isdeployed=True))
+    shim = lumora.load_module("blockshim")
+    try:
+        world = shim("LMT3LoadScene", os.path.abspath(BALL))
+        shim("LMT3SceneOpen", world)
+        m = lumora.Model(step=0.1, stop=0.3)
+        src = m.add(lumora.blocks.Function(lambda t: [t, 0, -t]))
+        link = m.add(lumora.blocks.SceneLink(world, inputs=[("Ball", "translation")],
+                                             outputs=[("Ball", "translation_changed")], tarnview=shim))
+        m.connect(src, link)
+        scope = m.add(lumora.blocks.Scope())
+        m.connect((link, 0), scope)
+        m.run(progress=False)
+        t = np.arange(4) * 0.1
+        np.testing.assert_allclose(scope.data, np.column_stack([t, t, 0 * t, -t]), atol=1e-6)
+        # The world blockshim's tarnview holds is the one tarnview loaded directly sees.
+        np.testing.assert_allclose(np.ravel(tv("LMT3GetField", world, ["Ball"], ["translation"])[0]), [0.3, 0, -0.3],
+                                   atol=1e-6)
+    finally:
+        lumora.unload_module(shim)   # its unload runs tarnview's Cleanup
+        lumora.host_function("tarnview_init", host_functions.tarnview_init)
+    with pytest.raises(lumora.HostError, match="Invalid world"):
+        tv("LMT3SceneOpen", world)
+
+
 def test_runs_leave_nothing_behind(world):
     def run_once():
         m = lumora.Model(step=0.01, stop=0.2)
