@@ -6,15 +6,23 @@
 #include "block/scenelink/SceneLinkBlock.h"
 #include "gateway/BackgroundPass.h"
 #include "state/ModuleState.h"
+#include "viewer/FigureWindow.h"
 
 namespace tarnview {
 
 namespace {
 
+bool readFrame(Figure& figure, std::uint8_t* buffer, std::size_t& size) {
+    auto* window = dynamic_cast<FigureWindow*>(&figure);
+    return window != nullptr && window->readFramePixels(buffer, size, false);
+}
+
+constexpr scenelink::StepServices kStepServices{&runBackgroundPass, &readFrame};
+
 void sizes(qlxBlockRecord* r) { scenelink::initializeSizes(r, ModuleState::instance()); }
 void start(qlxBlockRecord* r) { scenelink::start(r, ModuleState::instance()); }
 void outputs(qlxBlockRecord* r, int task) {
-    scenelink::outputs(r, task, ModuleState::instance(), &runBackgroundPass);
+    scenelink::outputs(r, task, ModuleState::instance(), kStepServices);
 }
 void finish(qlxBlockRecord* r) { scenelink::finish(r, ModuleState::instance()); }
 

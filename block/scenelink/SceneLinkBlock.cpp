@@ -115,6 +115,29 @@ World* boundWorld(qlxBlockRecord* r, ModuleState& state) {
     return world;
 }
 
+// A figure closed during the run has left the registry; its window may be gone already, so the
+// pointer kept in PortWork is only used while the registry still lists it.
+Figure* boundFigure(qlxBlockRecord* r, ModuleState& state) {
+    if (r->pointerWork == nullptr) return nullptr;
+    auto* figure = static_cast<Figure*>(r->pointerWork[1]);
+    return figure != nullptr && state.figures.identifierOf(figure) != 0 ? figure : nullptr;
+}
+
+// A frame that does not fit the buffer (the 3-D area is larger than the port) is not read: the
+// port then keeps the last frame that fitted, as the read-back leaves the buffer untouched.
+void copyVideoFrame(qlxBlockRecord* record, ModuleState& state, ReadFrame readFrame) {
+    Figure* figure = boundFigure(record, state);
+    if (figure == nullptr) return setError(record, "Invalid figure.");
+    const qlxOutputPortRecord& port = record->outputPorts[outputCount(record) - 1];
+    auto* frame = static_cast<std::uint8_t*>(record->pointerWork[2]);
+    if (frame == nullptr || port.signal == nullptr || port.dims == nullptr) return setError(record, "Invalid figure.");
+    const auto rows = static_cast<std::size_t>(port.dims[0]);
+    const auto columns = static_cast<std::size_t>(port.dims[1]);
+    std::size_t size = rows * columns * 3;
+    if (readFrame != nullptr) readFrame(*figure, frame, size);
+    frameToImage(frame, rows, columns, static_cast<std::uint8_t*>(port.signal));
+}
+
 }  // namespace
 
 void initializeSizes(qlxBlockRecord* record, ModuleState& state) {
@@ -257,7 +280,7 @@ void start(qlxBlockRecord* record, ModuleState& state) {
     record->pointerWork[2] = buffer;
 }
 
-void outputs(qlxBlockRecord* record, int task, ModuleState& state, RedrawAll redraw) {
+void outputs(qlxBlockRecord* record, int task, ModuleState& state, const StepServices& services) {
     World* world = boundWorld(record, state);
     if (world == nullptr) return setError(record, "Invalid world.");
     VrmlScene& scene = world->scene();
@@ -314,18 +337,9 @@ void outputs(qlxBlockRecord* record, int task, ModuleState& state, RedrawAll red
             return setError(record, "Cannot read output port value from VRML field.");
     }
 
-    if (redraw != nullptr) redraw(state);
+    if (services.redraw != nullptr) services.redraw(state);
 
-    if (hasVideo(record)) {
-        // Figures cannot read their frames back in this build, so no figure can have been bound.
-        const qlxOutputPortRecord& port = record->outputPorts[outputCount(record) - 1];
-        const auto* frame = record->pointerWork != nullptr ? static_cast<const std::uint8_t*>(record->pointerWork[2]) : nullptr;
-        if (record->pointerWork == nullptr || record->pointerWork[1] == nullptr || frame == nullptr ||
-            port.signal == nullptr)
-            return setError(record, "Invalid figure.");
-        frameToImage(frame, static_cast<std::size_t>(port.dims[0]), static_cast<std::size_t>(port.dims[1]),
-                     static_cast<std::uint8_t*>(port.signal));
-    }
+    if (hasVideo(record)) copyVideoFrame(record, state, services.readFrame);
 }
 
 void finish(qlxBlockRecord* record, ModuleState& state) {

@@ -11,21 +11,8 @@ using namespace qlx::engine;
 
 namespace {
 
-std::shared_ptr<qlx::Module> gainModule() {
-    static const auto module = qlx::Module::load(testDir() + "/gainblock.qlx");
-    return module;
-}
-
 std::unique_ptr<ModuleBlock> gain(const std::string& name, double k, double width, std::string functionName = "gainblock") {
     return std::make_unique<ModuleBlock>(name, gainModule(), std::move(functionName), arrays(number(k), number(width)));
-}
-
-// [starts, finishes] of gain blocks since the module was loaded.
-std::pair<int, int> counts() {
-    const auto command = text("counts");
-    auto result = gainModule()->call(1, std::vector<const qaArray*>{command.get()});
-    const double* v = qaGetPr(result[0].get());
-    return {static_cast<int>(v[0]), static_cast<int>(v[1])};
 }
 
 std::vector<std::vector<double>> rowsOf(const ScopeBlock& scope) {

@@ -72,4 +72,18 @@ std::vector<qlx::ArrayPtr> arrays(T&&... values) {
     return v;
 }
 
+// The test's gain block module, loaded once.
+inline std::shared_ptr<qlx::Module> gainModule() {
+    static const auto module = qlx::Module::load(testDir() + "/gainblock.qlx");
+    return module;
+}
+
+// [starts, finishes] of gain blocks since the module was loaded.
+inline std::pair<int, int> counts() {
+    const auto command = text("counts");
+    auto result = gainModule()->call(1, std::vector<const qaArray*>{command.get()});
+    const double* v = qaGetPr(result[0].get());
+    return {static_cast<int>(v[0]), static_cast<int>(v[1])};
+}
+
 }  // namespace blocktest

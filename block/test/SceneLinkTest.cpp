@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 using namespace blocktest;
 using namespace qlx::engine;
@@ -307,6 +309,108 @@ TEST_F(SceneLinkTest, InputTypesBeyondTheBuiltInOnesAreRefused) {
     block->record().runInfo->infoArgument = qlxTypeInt16;
     block->methodCall(qlxFlagSetInputPortDataType);
     EXPECT_EQ(block->record().inputPorts[0].dataType, qlxTypeInt16);
+}
+
+// The video port on a real figure: needs an X display (the suite runs under xvfb-run). The frame is
+// wider than the toolbar, which sets the window's least width.
+class SceneLinkVideoTest : public SceneLinkTest {
+protected:
+    static constexpr int kRows = 120;
+    static constexpr int kColumns = 480;
+
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        SceneLinkTest::SetUp();
+        command0(arrays(text("Initialize"), makeStruct({{"isdeployed", qaCreateLogicalScalar(true)}})));
+        figure = command1(arrays(text("LMT3ViewScene"), number(world), row({100, 100, kColumns, kRows}), number(0)));
+    }
+    void TearDown() override {
+        if (tarnview_) command0(arrays(text("Cleanup")));
+        SceneLinkTest::TearDown();
+    }
+
+    // A link whose input moves the ball and whose only output is the video port.
+    std::unique_ptr<ModuleBlock> videoLink() {
+        auto userData = makeStruct({{"World", makeStruct({{"id", qaCreateDoubleScalar(world)}}).release()},
+                                    {"NodesWritten", textCell({"Ball"})},
+                                    {"FieldsWritten", textCell({"translation"})},
+                                    {"VideoFigure", makeStruct({{"handle", qaCreateDoubleScalar(figure)}}).release()}});
+        return link({{"Ball", "translation", 3}}, {}, 0.1, std::move(userData), row({kRows, kColumns}).release());
+    }
+
+    // 3 x columns x rows uint8, colour fastest, bottom row first.
+    std::vector<std::uint8_t> capture() {
+        auto args = arrays(text("CaptureFigure"), number(figure));
+        std::vector<const qaArray*> view;
+        for (auto& a : args) view.push_back(a.get());
+        const auto image = tarnview_->call(1, view);
+        const qaSize* dims = qaGetDimensions(image[0].get());
+        EXPECT_EQ(dims[1], static_cast<qaSize>(kColumns));
+        EXPECT_EQ(dims[2], static_cast<qaSize>(kRows));
+        const auto* bytes = static_cast<const std::uint8_t*>(qaGetData(image[0].get()));
+        return {bytes, bytes + qaGetNumberOfElements(image[0].get())};
+    }
+
+    double figure = 0;
+};
+
+TEST_F(SceneLinkVideoTest, TheVideoPortIsTheFigureFrameRowsFromTheTop) {
+    Model model("m", 0.1, 0.2);
+    // The ball high up and to the right, so that a flipped or transposed image cannot pass.
+    auto& src = model.add(std::make_unique<ConstantBlock>("c", std::vector<double>{2.5, 2, 0}));
+    auto& sl = model.add(videoLink());
+    auto& scope = static_cast<ScopeBlock&>(model.add(std::make_unique<ScopeBlock>("s")));
+    model.connect(src, 0, sl, 0);
+    model.connect(sl, 0, scope, 0);
+    model.run();
+    ASSERT_EQ(scope.width(), kRows * kColumns * 3);
+    ASSERT_EQ(scope.times().size(), 3u);
+    const std::size_t plane = kRows * kColumns;
+    const double* video = scope.values().data() + 2 * plane * 3;  // the last step's image
+
+    // The same frame through CaptureFigure: element (r, c, p) of the port is colour p of pixel c in
+    // frame row rows - 1 - r (the frame counts rows from the bottom), as in the 2 x 2 example.
+    const auto frame = capture();
+    ASSERT_EQ(frame.size(), plane * 3);
+    std::size_t mismatches = 0;
+    for (std::size_t r = 0; r < kRows; ++r)
+        for (std::size_t c = 0; c < kColumns; ++c)
+            for (std::size_t p = 0; p < 3; ++p)
+                if (video[r + c * kRows + p * plane] != frame[p + 3 * c + 3 * kColumns * (kRows - 1 - r)]) ++mismatches;
+    EXPECT_EQ(mismatches, 0u);
+
+    // The lit ball (the brightest pixels) sits in the top right quarter of the image.
+    double brightest = 0;
+    for (std::size_t i = 0; i < plane; ++i) brightest = std::max(brightest, video[i]);
+    ASSERT_GT(brightest, 0) << "nothing was drawn";
+    for (std::size_t r = 0; r < kRows; ++r)
+        for (std::size_t c = 0; c < kColumns; ++c)
+            if (video[r + c * kRows] == brightest) {
+                EXPECT_LT(r, kRows / 2u) << "row " << r;
+                EXPECT_GE(c, kColumns / 2u) << "column " << c;
+            }
+}
+
+TEST_F(SceneLinkVideoTest, AFigureClosedDuringTheRunStopsItAndEveryBlockTerminates) {
+    Model model("m", 0.1, 1.0);
+    auto& src = model.add(std::make_unique<FunctionBlock>("c", 3, [this](double t, double* y) {
+        y[0] = y[1] = y[2] = t;
+        if (t > 0.25 && t < 0.35) command0(arrays(text("LMT3RemoveView"), number(figure)));
+    }));
+    auto& sl = static_cast<ModuleBlock&>(model.add(videoLink()));
+    auto& scope = model.add(std::make_unique<ScopeBlock>("s"));
+    auto& g = model.add(std::make_unique<ModuleBlock>("g", gainModule(), "gainblock", arrays(number(2), number(1))));
+    auto& one = model.add(std::make_unique<ConstantBlock>("one", std::vector<double>{1}));
+    model.connect(src, 0, sl, 0);
+    model.connect(sl, 0, scope, 0);
+    model.connect(one, 0, g, 0);
+    const auto before = counts();
+    const Raised raised = raisedBy([&] { model.run(); });
+    EXPECT_EQ(raised.message, "Error in block 'm/link': Invalid figure.");
+    EXPECT_EQ(counts().second - before.second, 1);  // the gain block terminated
+    // The link's terminate let go of the world, the figure and the frame buffer.
+    for (int entry = 0; entry < 3; ++entry) EXPECT_EQ(sl.record().pointerWork[entry], nullptr) << entry;
 }
 
 }  // namespace

@@ -166,12 +166,14 @@ class SceneLink(Module):
     """The scene-link block of tarnview: input ports write fields of the world, output ports read
     eventOuts. ``inputs`` and ``outputs`` are (node, field) pairs (widths and classes are read from
     the world) or (node, field, width, class name). ``video`` (a figure) adds an image port of
-    ``video_size`` = (rows, columns); figures cannot give their frames in this build, so a model
-    with a video port stops at start with the figure lookup's error."""
+    ``video_size`` = (rows, columns), by default the size of the figure's 3-D area: each step
+    reads the figure's frame into it as a rows x columns x 3 uint8 image, top row first.
+    ``tarnview`` is the module the block runs in: tarnview itself, or "blockshim" to go through
+    the loader (which initializes tarnview on its first call)."""
 
     kind = "scenelink"
 
-    def __init__(self, world, inputs=(), outputs=(), video=None, video_size=(480, 640), sample_time=None,
+    def __init__(self, world, inputs=(), outputs=(), video=None, video_size=None, sample_time=None,
                  name=None, tarnview="tarnview"):
         from .modules import load_module
         tv = load_module(tarnview) if isinstance(tarnview, (str, os.PathLike)) else tarnview
@@ -185,6 +187,9 @@ class SceneLink(Module):
         video_port = np.zeros((0, 0))
         if video is not None:
             user_data["VideoFigure"] = {"handle": float(video)}
+            if video_size is None:
+                _, _, columns, rows = np.asarray(tv("GetFigureProperty", float(video), "Position")).ravel()
+                video_size = (rows, columns)
             video_port = np.asarray([video_size], dtype=float)
         ports = {
             "OutputPorts": _struct_array([{"Size": float(p[2]), "Class": np.zeros((1, 1), _DTYPE_OF_CLASS[p[3]])}

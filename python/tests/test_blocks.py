@@ -140,6 +140,62 @@ def test_a_video_port_needs_a_figure(world):
     assert link.info["outputs"] == [(72, 3, [4, 6, 3])]
 
 
+def test_the_video_port_brings_the_figure_frame_as_an_image(tv):
+    if not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        pytest.skip("figures need an X display (run the tests under xvfb-run)")
+    tv("Initialize", {"isdeployed": True})
+    try:  # Cleanup removes the world and closes the figure
+        world = tv("LMT3LoadScene", os.path.abspath(BALL))
+        tv("LMT3SceneOpen", world)
+        figure = tv("LMT3ViewScene", world, np.array([50.0, 50.0, 480.0, 120.0]), 0.0)
+        m = lumora.Model(step=0.1, stop=0.1)
+        src = m.add(lumora.blocks.Constant([2.5, 2, 0]))
+        link = m.add(lumora.blocks.SceneLink(world, inputs=[("Ball", "translation")], video=figure))
+        m.connect(src, link)
+        scope = m.add(lumora.blocks.Scope())
+        m.connect((link, 0), scope)
+        m.run(progress=False)
+        assert link.info["outputs"] == [(120 * 480 * 3, 3, [120, 480, 3])]
+        # The scope keeps the image flattened column-major; reshaped, row 0 is the top of the frame.
+        image = scope.values[-1].reshape((3, 480, 120)).transpose(2, 1, 0)
+        capture = np.asarray(tv("CaptureFigure", figure))  # 3 x columns x rows, bottom row first
+        assert np.array_equal(image, capture.transpose(2, 1, 0)[::-1])
+        rows, columns = np.nonzero(image[:, :, 0] == image[:, :, 0].max())
+        assert rows.max() < 60 and columns.min() >= 240   # the raised ball: top right
+    finally:
+        tv("Cleanup")
+
+
+def test_scene_link_through_blockshim_reaches_the_same_tarnview(tv):
+    if not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        pytest.skip("blockshim initializes tarnview, which needs an X display (run under xvfb-run)")
+    from lumora import host_functions
+    # Deployed: the Initialize blockshim runs starts no servers on the fixed default ports.
+    lumora.host_function("tarnview_init", lambda: dict(host_functions.tarnview_init(), isdeployed=True))
+    shim = lumora.load_module("blockshim")
+    try:
+        world = shim("LMT3LoadScene", os.path.abspath(BALL))
+        shim("LMT3SceneOpen", world)
+        m = lumora.Model(step=0.1, stop=0.3)
+        src = m.add(lumora.blocks.Function(lambda t: [t, 0, -t]))
+        link = m.add(lumora.blocks.SceneLink(world, inputs=[("Ball", "translation")],
+                                             outputs=[("Ball", "translation_changed")], tarnview=shim))
+        m.connect(src, link)
+        scope = m.add(lumora.blocks.Scope())
+        m.connect((link, 0), scope)
+        m.run(progress=False)
+        t = np.arange(4) * 0.1
+        np.testing.assert_allclose(scope.data, np.column_stack([t, t, 0 * t, -t]), atol=1e-6)
+        # The world blockshim's tarnview holds is the one tarnview loaded directly sees.
+        np.testing.assert_allclose(np.ravel(tv("LMT3GetField", world, ["Ball"], ["translation"])[0]), [0.3, 0, -0.3],
+                                   atol=1e-6)
+    finally:
+        lumora.unload_module(shim)   # its unload runs tarnview's Cleanup
+        lumora.host_function("tarnview_init", host_functions.tarnview_init)
+    with pytest.raises(lumora.HostError, match="Invalid world"):
+        tv("LMT3SceneOpen", world)
+
+
 def test_runs_leave_nothing_behind(world):
     def run_once():
         m = lumora.Model(step=0.01, stop=0.2)

@@ -175,6 +175,27 @@ def test_the_reference_client_follows_changes_from_the_host(served):
         client.wait()
 
 
+def test_a_scene_link_block_tells_the_reference_client_each_value_it_writes(served):
+    tv, world, _, vr_port = served
+    client = subprocess.Popen([sys.executable, "-m", "lumora", "vrp-client", "127.0.0.1", str(vr_port), str(world),
+                               "--messages", "4"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=ENV)
+    try:
+        lines = LineReader(client.stdout)
+        assert lines.next().startswith("seq=1 Hello ")
+        m = lumora.Model(step=0.5, stop=1)
+        src = m.add(lumora.blocks.Function(lambda t: [t, 2 * t, 0.5]))
+        m.connect(src, m.add(lumora.blocks.SceneLink(world, inputs=[("Mover", "translation")], tarnview=tv)))
+        m.run(progress=False)
+        # One notification a step, in step order, with the value written at that step.
+        for seq, t in [(2, 0.0), (3, 0.5), (4, 1.0)]:
+            assert lines.next() == f"seq={seq} FieldChanged Mover.translation SFVec3f [{t}, {2 * t}, 0.5]"
+        assert lines.next() is None
+        assert client.wait(timeout=30) == 0
+    finally:
+        client.kill()
+        client.wait()
+
+
 @pytest.mark.parametrize("world_text, expected", [
     ("2", "seq=1 Error World does not exist, is closed or not accessible"),
     ("x", "seq=1 Error World does not exist, is closed or not accessible"),
