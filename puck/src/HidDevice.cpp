@@ -39,7 +39,7 @@ bool isKnownModel(std::string_view productString) {
 }
 
 HidDevice::HidDevice(std::unique_ptr<HidEndpoint> endpoint, ReportCaps caps)
-    : endpoint_(std::move(endpoint)), caps_(std::move(caps)), report_(std::max<std::size_t>(caps_.inputReportLength, 1)) {}
+    : endpoint_(std::move(endpoint)), caps_(std::move(caps)), report_(caps_.inputReportLength + 1) {}
 
 std::unique_ptr<HidDevice> HidDevice::open(HidBackend& backend, int ordinal, int& code) {
     code = kNoDevice;
@@ -66,8 +66,12 @@ int HidDevice::read(AxisRecord& record) {
     long got = -1;
     if (const int code = endpoint_->readReport(report_, got); code != kOk) return code;
     if (got < 0) return kOk;  // nothing waiting: the last values stay
-    if (static_cast<std::size_t>(got) != caps_.inputReportLength) return kBadData;
-    if (got == 7) {
+    // hidraw hands each report over at its own length; the decoding sees all of them padded to
+    // the longest, as a report of unexpected length is one longer than that (or empty).
+    const std::size_t length = caps_.inputReportLength;
+    if (got == 0 || static_cast<std::size_t>(got) > length) return kBadData;
+    std::fill(report_.begin() + got, report_.end(), uint8_t{0});
+    if (length == 7) {
         const uint8_t* p = report_.data();
         const int a = le16(p + 1), b = le16(p + 3), c = le16(p + 5);
         switch (p[0]) {
@@ -78,7 +82,7 @@ int HidDevice::read(AxisRecord& record) {
         }
         return kOk;
     }
-    decodeByDescriptor({report_.data(), static_cast<std::size_t>(got)}, record);
+    decodeByDescriptor({report_.data(), length}, record);
     return kOk;
 }
 

@@ -1,0 +1,39 @@
+// A device left open without MLClose is closed when the module is unloaded: nothing stays behind.
+#include "BlockTestSupport.h"
+#include "SerialEmulator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace blocktest;
+
+namespace {
+
+std::size_t openFiles() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST(PuckExitTest, UnloadingClosesDevicesLeftOpen) {
+    pucktest::SerialEmulator emulator;
+    setenv("LUMORA_COM3", emulator.devicePath().c_str(), 1);
+    const std::size_t filesBefore = openFiles();
+    const auto name = text("MLOpen"), port = text("COM3");
+    const std::size_t arraysBefore = qlx::liveArrayCount(), blocksBefore = qlx::liveBlockCount();
+    for (int round = 0; round < 2; ++round) {  // the second open works only if the first let go
+        auto module = qlx::Module::load(moduleDir() + "/pucklink.qlx");
+        auto device = module->call(1, std::vector<const qaArray*>{name.get(), port.get()});
+        ASSERT_TRUE(qaIsStruct(device[0].get()));
+        EXPECT_GT(openFiles(), filesBefore);
+        device.clear();  // dropped without MLClose
+        module.reset();
+        EXPECT_EQ(openFiles(), filesBefore) << "round " << round;
+    }
+    EXPECT_EQ(qlx::liveArrayCount(), arraysBefore);
+    EXPECT_EQ(qlx::liveBlockCount(), blocksBefore);
+    unsetenv("LUMORA_COM3");
+}
+
+}  // namespace
