@@ -31,6 +31,11 @@ std::vector<std::string> SerialEmulator::commands() {
     return commands_;
 }
 
+void SerialEmulator::sendAfterModes(const std::string& bytes) {
+    std::lock_guard lock(mutex_);
+    afterModes_ = bytes;
+}
+
 void SerialEmulator::unplug() {
     std::lock_guard lock(mutex_);
     if (master_ >= 0) ::close(master_);
@@ -65,7 +70,7 @@ void SerialEmulator::run() {
             if (command == "vQ\r")
                 answer = "vQ  MAGELLAN  Version 6.60\r";
             else if (command == "b9\r")
-                answer = "b\r";
+                answer = "b\r" + afterModes_;
             else
                 answer = command;  // the device echoes each configuration command
             (void)!::write(master_, answer.data(), answer.size());

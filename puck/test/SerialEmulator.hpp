@@ -23,6 +23,8 @@ public:
     void send(const std::string& bytes);
     // The commands received so far, carriage returns included.
     std::vector<std::string> commands();
+    // Lines the device sends right after its answer to the mode command.
+    void sendAfterModes(const std::string& bytes);
     // Closes the master side: the device is unplugged.
     void unplug();
 
@@ -35,6 +37,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::string> commands_;
+    std::string afterModes_;
     std::thread thread_;
 };
 
