@@ -16,6 +16,7 @@ import lumora
 _DEVICE = r"""
 import os, select, sys
 master = int(sys.argv[1])
+after_modes = sys.argv[2].encode() if len(sys.argv) > 2 else b""
 pending = b""
 while True:
     ready, _, _ = select.select([master, sys.stdin], [], [], 5)
@@ -28,7 +29,7 @@ while True:
     while b"\r" in pending:
         command, pending = pending.split(b"\r", 1)
         print(command.decode(), flush=True)
-        answer = b"vQ MAGELLAN\r" if command == b"vQ" else (b"b\r" if command == b"b9" else command + b"\r")
+        answer = b"vQ MAGELLAN\r" if command == b"vQ" else (b"b\r" + after_modes if command == b"b9" else command + b"\r")
         os.write(master, answer)
 """
 
@@ -36,10 +37,11 @@ while True:
 class Emulator:
     """Answers the identification, echoes commands and sends the lines a test gives it."""
 
-    def __init__(self):
+    def __init__(self, after_modes=""):
         self.master, self.slave = os.openpty()
         self.path = os.ttyname(self.slave)
-        self._process = subprocess.Popen([sys.executable, "-c", _DEVICE, str(self.master)], pass_fds=[self.master],
+        self._process = subprocess.Popen([sys.executable, "-c", _DEVICE, str(self.master), after_modes],
+                                         pass_fds=[self.master],
                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self._said = b""
 
@@ -103,3 +105,32 @@ def test_a_missing_device(monkeypatch):
         lumora.SpaceMouse("COM2")
     assert raised.value.identifier == "VR:pucklinkerr"
     assert raised.value.message.startswith("Unable to initialize Space Mouse.")
+
+
+def test_the_viewpoint_output_moves_the_bound_viewpoint(monkeypatch):
+    """A model: the block's viewpoint output drives a scene-link block writing the world's Viewpoint."""
+    world_file = os.path.join(os.path.dirname(__file__), "worlds", "puck_view.wrl")
+    emulator = Emulator(after_modes="d800180008000800080008000\r")  # x axis 1 from the first step on
+    monkeypatch.setenv("LUMORA_COM1", emulator.path)
+    tv = lumora.load_module("tarnview")
+    world = tv("LMT3LoadScene", world_file)
+    tv("LMT3SceneOpen", world)
+    try:
+        row = lambda *v: np.array([v], dtype=float)
+        parameters = [1.0, 3.0, row(0, 0, 10), row(0, 1, 0, np.pi / 2), 0.25, 1.0, 0.0, 0.0, 0.0, 0.0,
+                      row(-100, -100, -100), row(100, 100, 100), 0.0]
+        m = lumora.Model(step=0.1, stop=0.2)
+        puck = m.add(lumora.blocks.Module("pucklink", "pucklink", parameters))
+        link = m.add(lumora.blocks.SceneLink(world, inputs=[("Cam", "position"), ("Cam", "orientation")]))
+        m.connect((puck, 0), (link, 0))
+        m.connect((puck, 1), (link, 1))
+        m.run()
+        position, orientation = tv("LMT3GetField", world, ["Cam", "Cam"], ["position", "orientation"])
+        # three steps of 2 * P * x = 0.5 along the viewpoint's own x axis, which the quarter turn
+        # about y points along world -z
+        assert np.allclose(np.asarray(position).ravel(), [0, 0, 8.5], atol=1e-5)
+        assert np.allclose(np.asarray(orientation).ravel(), [0, 1, 0, np.pi / 2], atol=1e-5)
+    finally:
+        tv("LMT3SceneClose", world)
+        tv("LMT3RemoveScene", world)
+        emulator.close()
