@@ -2,11 +2,16 @@
 
 #include "qlx.h"
 
+#include <cstdint>
+
 namespace puck {
 
 int32_t DeviceTable::add(std::unique_ptr<PuckDevice> device) {
-    while (devices_.count(next_) != 0 || next_ <= 0) next_ = next_ <= 0 ? 1 : next_ + 1;
-    const int32_t handle = next_++;
+    // Handles count up from 1 and start again at 1 after the largest, skipping those in use.
+    auto advance = [this] { next_ = next_ >= INT32_MAX ? 1 : next_ + 1; };
+    while (devices_.count(next_) != 0 || next_ <= 0) advance();
+    const int32_t handle = next_;
+    advance();
     devices_.emplace(handle, std::move(device));
     return handle;
 }

@@ -92,6 +92,36 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{9, [] { return number(3); }, 1, "Value of parameter \"Disable rotation movement\" must be either 0 or 1."},
         CheckCase{12, [] { return number(7); }, 1, "Value of parameter \"Limit position\" must be either 0 or 1."}));
 
+struct SizesCase {
+    double outputType;
+    double realWork;
+};
+class BlockSizesTest : public ::testing::TestWithParam<SizesCase> {};
+
+// The sizes call from the prompt: t, x, u, flag 0, then the 13 parameters.
+TEST_P(BlockSizesTest, DeclaresPortsAndWorkVectors) {
+    Parameters p;
+    p.at[1] = [t = GetParam().outputType] { return number(t); };
+    p.at[3] = [t = GetParam().outputType] { return t == 3 ? row({0, 0, 1, 0}) : row({0, 0, 0}); };
+    const auto t = number(0), x = empty(), u = empty(), flag = number(0);
+    const auto parameters = p.arrays();
+    std::vector<const qaArray*> args{t.get(), x.get(), u.get(), flag.get()};
+    for (const auto& a : parameters) args.push_back(a.get());
+    const auto result = call(1, args);
+    ASSERT_EQ(qaGetNumberOfElements(result[0].get()), 38u);
+    const double* sizes = qaGetPr(result[0].get());
+    EXPECT_EQ(sizes[qlxSizeParameters], 13);
+    EXPECT_EQ(sizes[qlxSizeOutputPorts], 3);
+    EXPECT_EQ(sizes[qlxSizeInputPorts], 0);
+    EXPECT_EQ(sizes[qlxSizeSampleTimes], 1);
+    EXPECT_EQ(sizes[qlxSizeIntegerWork], 40);
+    EXPECT_EQ(sizes[qlxSizePointerWork], 2);
+    EXPECT_EQ(sizes[qlxSizeRealWork], GetParam().realWork);
+    EXPECT_EQ(static_cast<int>(sizes[qlxSizeOptions]) & 0xff, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputTypes, BlockSizesTest, ::testing::Values(SizesCase{1, 0}, SizesCase{2, 0}, SizesCase{3, 8}));
+
 TEST(PuckBlockTest, AMissingDeviceIsReportedAtTheFirstStep) {
     setenv("LUMORA_COM2", "/nonexistent/tty", 1);
     Parameters p;
