@@ -27,11 +27,13 @@ from .serving import serve
 from . import blocks
 from .model import Model
 from .sparse_matrix import sparse
+from .spacemouse import SpaceMouse
 
 __all__ = [
     "HostError", "HostWarning", "sparse", "load_module", "unload_module", "loaded_module", "module_dirs",
     "host_function", "unregister_host_function", "toolkit_function", "toolkit", "run_text", "lumgcbf",
     "lumorahelp", "isdeployed", "call_later", "pump", "pause", "set_input_hook", "serve", "Module", "Model", "blocks",
+    "SpaceMouse",
 ]
 
 Module = _lumora.Module
