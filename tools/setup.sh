@@ -13,6 +13,7 @@ LUMORA_PACKAGES=(
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11
   clang-14 libclang-rt-14-dev
   libboost-dev nginx-light duktape-dev
+  ffmpeg python3-pil
 )
 
 lumora_install_packages() {

@@ -128,6 +128,8 @@ void ViewerWX::buildMenus() {
         recording->Append(ids::captureFrame, "&Capture Frame\tCtrl+I");
         recording->AppendSeparator();
         recording->Append(ids::recordingParameters, "Capture and Recording P&arameters...");
+        recording->Enable(ids::startRecording, world_.scene().getRecord3D() || record2D_);
+        recording->Enable(ids::stopRecording, false);
         menuBar_->Append(recording, "Re&cording");
         auto* help = new wxMenu;
         help->Append(ids::browseHelp, "&Browse Help");

@@ -6,6 +6,7 @@
 #include "viewer/FigureCallbacks.h"
 #include "viewer/ViewerGLCanvas.h"
 #include "viewer/ViewerIds.h"
+#include "vrml/System.h"
 #include "vrml/VrmlScene.h"
 
 #include <epoxy/gl.h>
@@ -141,7 +142,7 @@ void ViewerWX::render() {
     if (canvas_->makeCurrent()) {
         if (cameraChanged()) statusCamera();
         redraw();
-        if (recordingInProgress_) runCallback("Record2DFcn");
+        runRecordingSteps();
     }
     rendering_ = false;
 }
@@ -362,21 +363,60 @@ void ViewerWX::setRecord2D(bool on) {
     if (toolbar_ != nullptr) toolbar_->EnableTool(ids::toggleRecording, on || world_.scene().getRecord3D());
 }
 
+void ViewerWX::enableMenu(int id, bool on) {
+    if (menuBar_ == nullptr) return;
+    if (wxMenuItem* item = menuBar_->FindItem(id); item != nullptr) item->Enable(on);
+}
+
 void ViewerWX::onRecordingStarted() {
-    if (!record2D_ || recordingInProgress_) return;
-    lockSize();
-    recordingInProgress_ = true;
-    runCallback("Record2DStartFcn");
+    // The first frame of the file shows the world as the recording starts, even if nothing moves.
+    if (record2D_) {
+        framePending_ = true;
+        requestRedraw();
+    }
+    if (toolbar_ != nullptr) toolbar_->ToggleTool(ids::toggleRecording, true);
+    enableMenu(ids::startRecording, false);
+    enableMenu(ids::stopRecording, true);
 }
 
 void ViewerWX::onRecordingStopped() {
-    if (!recordingInProgress_) return;
-    recordingInProgress_ = false;
-    runCallback("Record2DStopFcn");
-    unlockSize();
+    // A recording that ends before any frame of it was drawn leaves no 2-D file at all.
+    if (!recordingInProgress_) framePending_ = false;
+    stopPending_ = true;
+    if (toolbar_ != nullptr) toolbar_->ToggleTool(ids::toggleRecording, false);
+    enableMenu(ids::startRecording, true);
+    enableMenu(ids::stopRecording, false);
+    requestRedraw();
 }
 
-void ViewerWX::onRecordFrame() { requestRedraw(); }
+void ViewerWX::onRecordFrame() {
+    if (record2D_) framePending_ = true;
+    requestRedraw();
+}
+
+// Runs right after a frame was drawn, so the callbacks capture what the window shows; the window
+// keeps one size while frames are recorded so every frame of the file has the same size.
+void ViewerWX::runRecordingSteps() {
+    const double now = world_.scene().getTime();
+    if (framePending_ && record2D_) {
+        if (!recordingInProgress_) {
+            theSystem->debug("Starting recording in time %g\n", now);
+            runCallback("Record2DStartFcn");
+            recordingInProgress_ = true;
+            lockSize();
+        }
+        theSystem->debug("Recording frame for time %g\n", now);
+        runCallback("Record2DFcn");
+    }
+    framePending_ = false;
+    if (stopPending_) {
+        theSystem->debug("Finalizing recording in time %g\n", now);
+        if (recordingInProgress_) runCallback("Record2DStopFcn");
+        recordingInProgress_ = false;
+        stopPending_ = false;
+        unlockSize();
+    }
+}
 
 void ViewerWX::onTimeChanged(double t) { setStatusField(1, wxString::Format("T=%.2f", t)); }
 

@@ -116,7 +116,9 @@ private:
     void removeCurrentViewpoint();
     void simulationCommand();
     void toggleWorldRecording();
+    void runRecordingSteps();
     void checkMenu(int id, bool on);
+    void enableMenu(int id, bool on);
     void runDeleteHook();
 
     // Deferred geometry: while on, sizes are only noted and then applied at once.
@@ -145,6 +147,8 @@ private:
     int viewpointCount_ = 0;
     bool record2D_ = false;
     bool recordingInProgress_ = false;
+    bool framePending_ = false;
+    bool stopPending_ = false;
     bool fixedSize_ = false;
     bool deferGeometry_ = false;
     std::array<int, 4> pendingGeometry_{-1, -1, -1, -1};

@@ -5,10 +5,12 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using tarnviewtest::Args;
@@ -222,6 +224,53 @@ TEST_F(FigureTest, CaptureLeavesOutThePanelBand) {
     const auto* pixels = static_cast<const std::uint8_t*>(qaGetData(image));
     const std::size_t top = (dims[2] - 1) * dims[1] * 3;
     EXPECT_GT(pixels[top + 2], pixels[top + 0]);
+}
+
+class FigureRecordingTest : public FigureTest {
+protected:
+    double recordingFigure() {
+        const double figure = newFigure();
+        for (auto [name, text] : {std::pair{"Record2DStartFcn", "start"}, {"Record2DFcn", "frame"}, {"Record2DStopFcn", "stop"}})
+            EXPECT_EQ(set(figure, name, qaCreateString(text)).message, "");
+        EXPECT_EQ(set(figure, "Record2D", qaCreateString("on")).message, "");
+        pump();
+        evaluated.clear();
+        return figure;
+    }
+    void worldRecording(const char* onOff) {
+        tarnview.call(0, Args{"SetSceneProperty"}.number(world).text("Recording").text(onOff));
+    }
+    // The window is drawn when the X server asks for it: pump until the callbacks came (bounded).
+    void drawnUntilCallbacks(std::size_t count) {
+        for (int i = 0; i < 200 && evaluated.size() < count; ++i) {
+            pump();
+            wxMilliSleep(5);
+        }
+    }
+    void worldTime(double t) { tarnview.call(0, Args{"SetSceneProperty"}.number(world).text("Time").number(t)); }
+};
+
+TEST_F(FigureRecordingTest, OneStartThenAFramePerNotificationAndOneStopAfterTheNextRendering) {
+    recordingFigure();
+    worldRecording("on");
+    drawnUntilCallbacks(2);
+    const double t = number(Args{"GetSceneProperty"}.number(world).text("Time"));
+    worldTime(t + 1.0);
+    drawnUntilCallbacks(3);
+    worldTime(t + 2.0);
+    drawnUntilCallbacks(4);
+    worldRecording("off");
+    drawnUntilCallbacks(5);
+    pump();
+    EXPECT_EQ(evaluated, (std::vector<std::string>{"start", "frame", "frame", "frame", "stop"}));
+}
+
+TEST_F(FigureRecordingTest, StartAndStopBeforeAnyRenderingRunNoCallback) {
+    recordingFigure();
+    menu(17000);
+    menu(17001);
+    pump();
+    EXPECT_TRUE(evaluated.empty()) << ::testing::PrintToString(evaluated);
 }
 
 TEST_F(FigureTest, UnknownFigureIsInvalid) {
