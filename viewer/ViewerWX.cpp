@@ -105,6 +105,10 @@ void ViewerWX::runDeleteHook() {
 
 void ViewerWX::destroyFigure() {
     runDeleteHook();
+    // The window outlives the figure until wxWidgets frees it, and the World may go first: from here
+    // on the window neither draws nor reaches its World.
+    canvas_->makeCurrent();
+    ViewerOpenGL::setScene(nullptr);
     // wxWidgets frees the window once the event being handled is over, so a callback may close its
     // own figure.
     Destroy();
@@ -131,13 +135,14 @@ void ViewerWX::requestRedraw() {
 }
 
 void ViewerWX::tick() {
+    if (deleteHookRan_) return;
     const double now = world_.scene().getTime();
     if (lastTick_ >= 0 && now - lastTick_ < 0.025) return;
     lastTick_ = now;
 }
 
 void ViewerWX::render() {
-    if (rendering_) return;
+    if (rendering_ || deleteHookRan_) return;
     rendering_ = true;
     if (canvas_->makeCurrent()) {
         if (cameraChanged()) statusCamera();

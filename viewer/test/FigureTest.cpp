@@ -273,6 +273,18 @@ TEST_F(FigureRecordingTest, StartAndStopBeforeAnyRenderingRunNoCallback) {
     EXPECT_TRUE(evaluated.empty()) << ::testing::PrintToString(evaluated);
 }
 
+TEST_F(FigureTest, AClosedFigureWhoseWorldIsGoneNeverReachesTheWorld) {
+    const double figure = newFigure();
+    pump();
+    tarnview.call(0, Args{"LMT3RemoveView"}.number(figure));
+    tarnview.call(0, Args{"LMT3SceneClose"}.number(world));
+    tarnview.call(0, Args{"LMT3RemoveScene"}.number(world));
+    world = number(Args{"LMT3LoadScene"}.text(showcase().c_str()));
+    // The window is freed only now, after its World: painting and freeing it must not touch the World.
+    pump();
+    EXPECT_EQ(number(Args{"LMT3SceneValid"}.number(world)), 1);
+}
+
 TEST_F(FigureTest, UnknownFigureIsInvalid) {
     EXPECT_EQ(tarnview.raised(1, Args{"GetFigureProperty"}.number(7).text("Name")).message, "Invalid figure.");
     // Without a result asked for nothing is looked up.
