@@ -80,6 +80,8 @@ ViewerWX::ViewerWX(World& world, int x, int y, int width, int height, ViewerKind
     SetSize(width, height + barHeight_);
     world.scene().setPrimaryViewer(this);
     attachScene();
+    loadPanel();
+    lightPanelButtons();
     Layout();
     Show();
     placeCanvas({x, y, width, height});
@@ -136,9 +138,11 @@ void ViewerWX::requestRedraw() {
 
 void ViewerWX::tick() {
     if (deleteHookRan_) return;
-    const double now = world_.scene().getTime();
+    // The library's clock, not the World's time: held buttons repeat even while the World stands still.
+    const double now = theSystem->time();
     if (lastTick_ >= 0 && now - lastTick_ < 0.025) return;
-    lastTick_ = now;
+    tickPanel();
+    lastTick_ = theSystem->time();
 }
 
 void ViewerWX::render() {
@@ -158,23 +162,6 @@ void ViewerWX::setCursor(int index) {
     Viewer::setCursor(index);
     const bool known = index > 0 && index < static_cast<int>(cursors_.size()) && cursors_[index].IsOk();
     canvas_->SetCursor(known ? cursors_[index] : wxNullCursor);
-}
-
-// The band of the navigation panel: white at the bottom to grey at its top.
-void ViewerWX::drawOverlay() {
-    if (barHeight_ <= 0) return;
-    int w = 0, h = 0;
-    windowSize(w, h);
-    glEnable(GL_SCISSOR_TEST);
-    const int band = std::min(barHeight_, h);
-    for (int row = 0; row < band; ++row) {
-        const float shade = 1.0f - 0.4f * static_cast<float>(row) / static_cast<float>(std::max(band - 1, 1));
-        glScissor(0, row, w, 1);
-        glClearColor(shade, shade, shade, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    redrawFlag_ = false;
 }
 
 void ViewerWX::swapBuffers() { canvas_->SwapBuffers(); }
@@ -217,6 +204,7 @@ void ViewerWX::setSwitch(int index, bool on) {
         ViewerOpenGL::setSwitch(static_cast<Switch>(index), on);
         if (index == kAntialiasing) world_.requestRedraw();
         checkMenu(ids::switchFirst + index, on);
+        lightPanelButtons();
     } else if (index == kNavZones) {
         frameSwitches_[0] = on;
         checkMenu(ids::switchFirst + index, on);

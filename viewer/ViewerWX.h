@@ -3,6 +3,7 @@
 #pragma once
 
 #include "viewer/FigureWindow.h"
+#include "viewer/NavigationPanel.h"
 #include "vrml/ViewerOpenGL.h"
 
 #include <wx/accel.h>
@@ -93,7 +94,20 @@ public:
     void rebuildViewpoints();
     void markRedraw() { redrawFlag_ = true; }
 
+    // --- the navigation panel (ViewerPanel.cpp) ---
+    enum class PanelPointer { Press, Release, Hover, Leave };
+    void placePanel(int width, int height);
+    bool panelHit(int x, int y) const;
+    void panelPointer(PanelPointer what, int x, int y);
+    void panelAction(std::int32_t id);
+    const NavigationPanel& panel() const { return panel_; }
+
 private:
+    void loadPanel();
+    void lightPanelButtons();
+    bool panelVisible() const;
+    void tickPanel();
+    void drawPanelImage(int canvasHeight);
     void attachScene();
     void buildMenus();
     void buildToolbar();
@@ -156,6 +170,8 @@ private:
     bool rendering_ = false;
     bool deleteHookRan_ = false;
     double lastTick_ = -1;
+    NavigationPanel panel_;
+    unsigned panelTexture_ = 0;
 };
 
 }  // namespace tarnview

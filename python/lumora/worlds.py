@@ -14,6 +14,16 @@ def _has_display():
     return bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
 
 
+def with_resources(settings):
+    """Initialize's settings with the project's resources/ folder (the navigation panel's file) as
+    the resource folder unless they name one."""
+    from . import _lumora
+
+    settings = dict(settings or {})
+    settings.setdefault("resource_dir", os.path.join(_lumora.source_dir, "resources", ""))
+    return settings
+
+
 @contextlib.contextmanager
 def tarnview_session(settings=None, *, need_display=False):
     """tarnview, initialised for the length of the block and cleaned up after it.
@@ -26,7 +36,7 @@ def tarnview_session(settings=None, *, need_display=False):
     initialized = False
     if need_display or _has_display():
         try:
-            tv("Initialize", settings if settings is not None else {})
+            tv("Initialize", with_resources(settings))
             initialized = True
         except HostError as error:
             if need_display or error.identifier != "VR:cantinitialize":

@@ -3,6 +3,7 @@
 #include "TarnviewTestSupport.h"
 
 #include <wx/frame.h>
+#include <wx/glcanvas.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -46,7 +47,9 @@ protected:
             if (textOf(in[1]) == "raise") throw qlx::HostError("test:raised", "raised in a callback");
             if (textOf(in[1]) == "close me") tarnview.call(0, Args{"LMT3RemoveView"}.number(callbackFigures.back()));
         });
-        tarnview.call(0, Args{"Initialize"}.array(tarnviewtest::makeStruct({{"isdeployed", qaCreateLogicalScalar(true)}})));
+        std::vector<std::pair<std::string, qaArray*>> settings{{"isdeployed", qaCreateLogicalScalar(true)}};
+        if (!resourceDirectory.empty()) settings.emplace_back("resource_dir", qaCreateString(resourceDirectory.c_str()));
+        tarnview.call(0, Args{"Initialize"}.array(tarnviewtest::makeStruct(settings)));
         world = number(Args{"LMT3LoadScene"}.text(showcase().c_str()));
         tarnview.call(0, Args{"LMT3SceneOpen"}.number(world));
     }
@@ -74,6 +77,7 @@ protected:
     }
 
     TarnviewModule tarnview;
+    std::string resourceDirectory;   // empty: no resource folder, so no navigation panel
     double world = 0;
     std::vector<std::string> evaluated;
     std::vector<double> callbackFigures;
@@ -283,6 +287,46 @@ TEST_F(FigureTest, AClosedFigureWhoseWorldIsGoneNeverReachesTheWorld) {
     // The window is freed only now, after its World: painting and freeing it must not touch the World.
     pump();
     EXPECT_EQ(number(Args{"LMT3SceneValid"}.number(world)), 1);
+}
+
+// The project's own navpanel.dat: 360 x 64 pixels (drawn in the lowest 48), centred at the bottom.
+class FigurePanelTest : public FigureTest {
+protected:
+    FigurePanelTest() {
+        const char* dir = std::getenv("LUMORA_SOURCE_DIR");
+        resourceDirectory = std::string(dir != nullptr ? dir : LUMORA_SOURCE_DIR_DEFAULT) + "/resources/";
+    }
+    // A click at the point (bx, by) of the panel image.
+    void click(int bx, int by) {
+        wxWindow* canvas = nullptr;
+        for (wxWindow* child : frameOf()->GetChildren())
+            if (child->GetClassInfo()->IsKindOf(wxCLASSINFO(wxGLCanvas))) canvas = child;
+        ASSERT_NE(canvas, nullptr);
+        int w = 0, h = 0;
+        canvas->GetClientSize(&w, &h);
+        const int x = (w - 360) / 2 + bx, y = h - 64 - 1 + 16 + by;
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.SetPosition({x, y});
+            event.SetEventObject(canvas);
+            canvas->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+};
+
+TEST_F(FigurePanelTest, ButtonsOfThePanelSwitchModesAndCloseIt) {
+    const double figure = newFigure(600, 300);
+    pump();
+    click(230, 20);   // examine
+    EXPECT_EQ(get(figure, "NavMode"), "examine");
+    click(252, 20);   // fly
+    EXPECT_EQ(get(figure, "NavMode"), "fly");
+    click(284, 20);   // wireframe
+    EXPECT_EQ(get(figure, "Wireframe"), "on");
+    click(5, 40);     // the transparent corner: not the panel's
+    EXPECT_EQ(get(figure, "NavPanel"), "halfbar");
+    click(351, 9);    // close
+    EXPECT_EQ(get(figure, "NavPanel"), "none");
 }
 
 TEST_F(FigureTest, UnknownFigureIsInvalid) {
