@@ -211,6 +211,7 @@ void ViewerWX::bindCommands() {
     on(ids::startRecording, [this] { world_.scene().startRecording(); });
     on(ids::stopRecording, [this] { world_.scene().stopRecording(); });
     on(ids::toggleRecording, [this] { toggleWorldRecording(); });
+    on(ids::recordingParameters, [this] { editRecordSettings(); });
     on(ids::captureFrame, [this] { runCallback("CaptureFcn"); });
     on(ids::browseHelp, [this] {
         if (kind_ != ViewerKind::Deployed) evaluateInHost("lumorahelp('lumora_viewer');");

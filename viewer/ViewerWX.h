@@ -4,6 +4,7 @@
 
 #include "viewer/FigureWindow.h"
 #include "viewer/NavigationPanel.h"
+#include "viewer/RecordSettingsDialog.h"
 #include "vrml/ViewerOpenGL.h"
 
 #include <wx/accel.h>
@@ -101,6 +102,12 @@ public:
     void panelPointer(PanelPointer what, int x, int y);
     void panelAction(std::int32_t id);
     const NavigationPanel& panel() const { return panel_; }
+
+    // --- the capture and recording parameters (ViewerRecordSettings.cpp) ---
+    RecordSettings recordSettings();
+    void storeRecordSettings(const RecordSettings& s);
+    void applyRecordEnabling();
+    void editRecordSettings();
 
 private:
     void loadPanel();

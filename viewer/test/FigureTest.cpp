@@ -2,6 +2,8 @@
 // properties read and set, their callbacks run through "evalin", their pixels captured.
 #include "TarnviewTestSupport.h"
 
+#include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
@@ -63,6 +65,9 @@ protected:
     }
     std::string get(double figure, const char* name) {
         return textOf(tarnview.call(1, Args{"GetFigureProperty"}.number(figure).text(name)).at(0).get());
+    }
+    std::string worldText(const char* name) {
+        return textOf(tarnview.call(1, Args{"GetSceneProperty"}.number(world).text(name)).at(0).get());
     }
     Raised set(double figure, const char* name, qaArray* value) {
         return tarnview.raised(0, Args{"SetFigureProperty"}.number(figure).text(name).array(value));
@@ -287,6 +292,20 @@ TEST_F(FigureTest, AClosedFigureWhoseWorldIsGoneNeverReachesTheWorld) {
     // The window is freed only now, after its World: painting and freeing it must not touch the World.
     pump();
     EXPECT_EQ(number(Args{"LMT3SceneValid"}.number(world)), 1);
+}
+
+TEST_F(FigureRecordingTest, ParametersCancelledWithNothingToRecordStopTheWorldsRecording) {
+    newFigure();
+    worldRecording("on");
+    ASSERT_EQ(worldText("Recording"), "on");
+    // The dialog runs its own modal loop; the first idle moment in it cancels the dialog.
+    wxTheApp->CallAfter([] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog != nullptr && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+    });
+    menu(17003);
+    EXPECT_EQ(worldText("Recording"), "off");
 }
 
 // The project's own navpanel.dat: 360 x 64 pixels (drawn in the lowest 48), centred at the bottom.
