@@ -13,6 +13,7 @@ LUMORA_PACKAGES=(
   python3-dev python3-numpy python3-pytest pybind11-dev python3-pybind11 libssl-dev
   clang-14 libclang-rt-14-dev
   libboost-dev nginx-light duktape-dev
+  ffmpeg python3-pil
   # the world page's test loads it in a headless browser
   chromium
 )

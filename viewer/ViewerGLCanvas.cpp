@@ -66,6 +66,7 @@ void ViewerGLCanvas::onSize(wxSizeEvent& event) {
     GetClientSize(&w, &h);
     figure_.markRedraw();
     figure_.resize(w, h);
+    figure_.placePanel(w, h);
     Refresh(false);
 }
 
@@ -83,9 +84,10 @@ void ViewerGLCanvas::onMouse(wxMouseEvent& event) {
         } else if (HasCapture()) {
             ReleaseMouse();
         }
-        // The band of the navigation panel takes its own presses.
-        if (inBand) panelCapture_ = true;
+        // The panel and the band below it take their own presses; the rest go to the navigation.
+        if (press && (inBand || figure_.panelHit(x, y))) panelCapture_ = true;
         if (panelCapture_) {
+            figure_.panelPointer(press ? ViewerWX::PanelPointer::Press : ViewerWX::PanelPointer::Release, x, y);
             if (!press) panelCapture_ = false;
             return;
         }
@@ -94,8 +96,17 @@ void ViewerGLCanvas::onMouse(wxMouseEvent& event) {
     }
     if (!figure_.isCurrentViewer()) return;
     const bool drag = event.Dragging() && event.LeftIsDown();
-    if (type == wxEVT_LEAVE_WINDOW && panelCapture_) return;
-    if (panelCapture_ && drag) return;
+    if (type == wxEVT_LEAVE_WINDOW) {
+        figure_.panelPointer(panelCapture_ ? ViewerWX::PanelPointer::Release : ViewerWX::PanelPointer::Leave, x, y);
+        panelCapture_ = false;
+        if (HasCapture()) ReleaseMouse();
+        return;
+    }
+    if (panelCapture_ && drag) {
+        figure_.panelPointer(ViewerWX::PanelPointer::Press, x, y);
+        return;
+    }
+    if (!drag) figure_.panelPointer(ViewerWX::PanelPointer::Hover, x, y);
     figure_.input({drag ? ViewerOpenGL::Drag : ViewerOpenGL::Motion, 1, x, y});
 }
 

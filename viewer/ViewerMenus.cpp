@@ -128,6 +128,8 @@ void ViewerWX::buildMenus() {
         recording->Append(ids::captureFrame, "&Capture Frame\tCtrl+I");
         recording->AppendSeparator();
         recording->Append(ids::recordingParameters, "Capture and Recording P&arameters...");
+        recording->Enable(ids::startRecording, world_.scene().getRecord3D() || record2D_);
+        recording->Enable(ids::stopRecording, false);
         menuBar_->Append(recording, "Re&cording");
         auto* help = new wxMenu;
         help->Append(ids::browseHelp, "&Browse Help");
@@ -209,6 +211,7 @@ void ViewerWX::bindCommands() {
     on(ids::startRecording, [this] { world_.scene().startRecording(); });
     on(ids::stopRecording, [this] { world_.scene().stopRecording(); });
     on(ids::toggleRecording, [this] { toggleWorldRecording(); });
+    on(ids::recordingParameters, [this] { editRecordSettings(); });
     on(ids::captureFrame, [this] { runCallback("CaptureFcn"); });
     on(ids::browseHelp, [this] {
         if (kind_ != ViewerKind::Deployed) evaluateInHost("lumorahelp('lumora_viewer');");

@@ -65,6 +65,7 @@ void ViewerWX::setNavigationMode(int mode) {
     for (int i = 0; i < 3; ++i) checkMenu(ids::methodFirst + i, mode == i + 1);
     static const char* const names[] = {"Walk", "Examine", "Fly"};
     if (navigationCombo_ != nullptr && mode >= 1 && mode <= 3) navigationCombo_->SetValue(names[mode - 1]);
+    lightPanelButtons();
     updateStatus();
     redrawFlag_ = true;
     requestRedraw();

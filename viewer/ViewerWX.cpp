@@ -6,6 +6,7 @@
 #include "viewer/FigureCallbacks.h"
 #include "viewer/ViewerGLCanvas.h"
 #include "viewer/ViewerIds.h"
+#include "vrml/System.h"
 #include "vrml/VrmlScene.h"
 
 #include <epoxy/gl.h>
@@ -79,6 +80,8 @@ ViewerWX::ViewerWX(World& world, int x, int y, int width, int height, ViewerKind
     SetSize(width, height + barHeight_);
     world.scene().setPrimaryViewer(this);
     attachScene();
+    loadPanel();
+    lightPanelButtons();
     Layout();
     Show();
     placeCanvas({x, y, width, height});
@@ -104,6 +107,10 @@ void ViewerWX::runDeleteHook() {
 
 void ViewerWX::destroyFigure() {
     runDeleteHook();
+    // The window outlives the figure until wxWidgets frees it, and the World may go first: from here
+    // on the window neither draws nor reaches its World.
+    canvas_->makeCurrent();
+    ViewerOpenGL::setScene(nullptr);
     // wxWidgets frees the window once the event being handled is over, so a callback may close its
     // own figure.
     Destroy();
@@ -130,18 +137,21 @@ void ViewerWX::requestRedraw() {
 }
 
 void ViewerWX::tick() {
-    const double now = world_.scene().getTime();
+    if (deleteHookRan_) return;
+    // The library's clock, not the World's time: held buttons repeat even while the World stands still.
+    const double now = theSystem->time();
     if (lastTick_ >= 0 && now - lastTick_ < 0.025) return;
-    lastTick_ = now;
+    tickPanel();
+    lastTick_ = theSystem->time();
 }
 
 void ViewerWX::render() {
-    if (rendering_) return;
+    if (rendering_ || deleteHookRan_) return;
     rendering_ = true;
     if (canvas_->makeCurrent()) {
         if (cameraChanged()) statusCamera();
         redraw();
-        if (recordingInProgress_) runCallback("Record2DFcn");
+        runRecordingSteps();
     }
     rendering_ = false;
 }
@@ -152,23 +162,6 @@ void ViewerWX::setCursor(int index) {
     Viewer::setCursor(index);
     const bool known = index > 0 && index < static_cast<int>(cursors_.size()) && cursors_[index].IsOk();
     canvas_->SetCursor(known ? cursors_[index] : wxNullCursor);
-}
-
-// The band of the navigation panel: white at the bottom to grey at its top.
-void ViewerWX::drawOverlay() {
-    if (barHeight_ <= 0) return;
-    int w = 0, h = 0;
-    windowSize(w, h);
-    glEnable(GL_SCISSOR_TEST);
-    const int band = std::min(barHeight_, h);
-    for (int row = 0; row < band; ++row) {
-        const float shade = 1.0f - 0.4f * static_cast<float>(row) / static_cast<float>(std::max(band - 1, 1));
-        glScissor(0, row, w, 1);
-        glClearColor(shade, shade, shade, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    redrawFlag_ = false;
 }
 
 void ViewerWX::swapBuffers() { canvas_->SwapBuffers(); }
@@ -211,6 +204,7 @@ void ViewerWX::setSwitch(int index, bool on) {
         ViewerOpenGL::setSwitch(static_cast<Switch>(index), on);
         if (index == kAntialiasing) world_.requestRedraw();
         checkMenu(ids::switchFirst + index, on);
+        lightPanelButtons();
     } else if (index == kNavZones) {
         frameSwitches_[0] = on;
         checkMenu(ids::switchFirst + index, on);
@@ -362,21 +356,60 @@ void ViewerWX::setRecord2D(bool on) {
     if (toolbar_ != nullptr) toolbar_->EnableTool(ids::toggleRecording, on || world_.scene().getRecord3D());
 }
 
+void ViewerWX::enableMenu(int id, bool on) {
+    if (menuBar_ == nullptr) return;
+    if (wxMenuItem* item = menuBar_->FindItem(id); item != nullptr) item->Enable(on);
+}
+
 void ViewerWX::onRecordingStarted() {
-    if (!record2D_ || recordingInProgress_) return;
-    lockSize();
-    recordingInProgress_ = true;
-    runCallback("Record2DStartFcn");
+    // The first frame of the file shows the world as the recording starts, even if nothing moves.
+    if (record2D_) {
+        framePending_ = true;
+        requestRedraw();
+    }
+    if (toolbar_ != nullptr) toolbar_->ToggleTool(ids::toggleRecording, true);
+    enableMenu(ids::startRecording, false);
+    enableMenu(ids::stopRecording, true);
 }
 
 void ViewerWX::onRecordingStopped() {
-    if (!recordingInProgress_) return;
-    recordingInProgress_ = false;
-    runCallback("Record2DStopFcn");
-    unlockSize();
+    // A recording that ends before any frame of it was drawn leaves no 2-D file at all.
+    if (!recordingInProgress_) framePending_ = false;
+    stopPending_ = true;
+    if (toolbar_ != nullptr) toolbar_->ToggleTool(ids::toggleRecording, false);
+    enableMenu(ids::startRecording, true);
+    enableMenu(ids::stopRecording, false);
+    requestRedraw();
 }
 
-void ViewerWX::onRecordFrame() { requestRedraw(); }
+void ViewerWX::onRecordFrame() {
+    if (record2D_) framePending_ = true;
+    requestRedraw();
+}
+
+// Runs right after a frame was drawn, so the callbacks capture what the window shows; the window
+// keeps one size while frames are recorded so every frame of the file has the same size.
+void ViewerWX::runRecordingSteps() {
+    const double now = world_.scene().getTime();
+    if (framePending_ && record2D_) {
+        if (!recordingInProgress_) {
+            theSystem->debug("Starting recording in time %g\n", now);
+            runCallback("Record2DStartFcn");
+            recordingInProgress_ = true;
+            lockSize();
+        }
+        theSystem->debug("Recording frame for time %g\n", now);
+        runCallback("Record2DFcn");
+    }
+    framePending_ = false;
+    if (stopPending_) {
+        theSystem->debug("Finalizing recording in time %g\n", now);
+        if (recordingInProgress_) runCallback("Record2DStopFcn");
+        recordingInProgress_ = false;
+        stopPending_ = false;
+        unlockSize();
+    }
+}
 
 void ViewerWX::onTimeChanged(double t) { setStatusField(1, wxString::Format("T=%.2f", t)); }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "viewer/FigureWindow.h"
+#include "viewer/NavigationPanel.h"
+#include "viewer/RecordSettingsDialog.h"
 #include "vrml/ViewerOpenGL.h"
 
 #include <wx/accel.h>
@@ -93,7 +95,26 @@ public:
     void rebuildViewpoints();
     void markRedraw() { redrawFlag_ = true; }
 
+    // --- the navigation panel (ViewerPanel.cpp) ---
+    enum class PanelPointer { Press, Release, Hover, Leave };
+    void placePanel(int width, int height);
+    bool panelHit(int x, int y) const;
+    void panelPointer(PanelPointer what, int x, int y);
+    void panelAction(std::int32_t id);
+    const NavigationPanel& panel() const { return panel_; }
+
+    // --- the capture and recording parameters (ViewerRecordSettings.cpp) ---
+    RecordSettings recordSettings();
+    void storeRecordSettings(const RecordSettings& s);
+    void applyRecordEnabling();
+    void editRecordSettings();
+
 private:
+    void loadPanel();
+    void lightPanelButtons();
+    bool panelVisible() const;
+    void tickPanel();
+    void drawPanelImage(int canvasHeight);
     void attachScene();
     void buildMenus();
     void buildToolbar();
@@ -116,7 +137,9 @@ private:
     void removeCurrentViewpoint();
     void simulationCommand();
     void toggleWorldRecording();
+    void runRecordingSteps();
     void checkMenu(int id, bool on);
+    void enableMenu(int id, bool on);
     void runDeleteHook();
 
     // Deferred geometry: while on, sizes are only noted and then applied at once.
@@ -145,6 +168,8 @@ private:
     int viewpointCount_ = 0;
     bool record2D_ = false;
     bool recordingInProgress_ = false;
+    bool framePending_ = false;
+    bool stopPending_ = false;
     bool fixedSize_ = false;
     bool deferGeometry_ = false;
     std::array<int, 4> pendingGeometry_{-1, -1, -1, -1};
@@ -152,6 +177,8 @@ private:
     bool rendering_ = false;
     bool deleteHookRan_ = false;
     double lastTick_ = -1;
+    NavigationPanel panel_;
+    unsigned panelTexture_ = 0;
 };
 
 }  // namespace tarnview

@@ -5,6 +5,7 @@ Failures print one line, ``lumora <command>: <message> [<identifier>]``, and exi
 
 import argparse
 import json
+import math
 import sys
 
 from .errors import HostError
@@ -64,7 +65,7 @@ def _view(args):
     from .worlds import view_world
 
     view_world(args.world, position=args.position, compact=args.compact, http_port=args.http_port,
-               vr_port=args.vr_port)
+               vr_port=args.vr_port, capture=args.capture)
     return 0
 
 
@@ -142,14 +143,16 @@ def parser():
     shell.set_defaults(run=_shell)
 
     view = commands.add_parser("view", help="open a world in a viewer window and serve it to browsers and VR "
-                                             "protocol clients; prints the address of its page (without viewer "
-                                             "windows in this build it serves until Ctrl+C)")
+                                             "protocol clients until the last window closes; without a display "
+                                             "the window opens on a private Xvfb and its picture is saved as PNG")
     view.add_argument("world", help="a VRML97 file")
     view.add_argument("--position", type=float, nargs=4, default=(100, 100, 800, 600),
                       metavar=("X", "Y", "WIDTH", "HEIGHT"), help="window position and size")
     view.add_argument("--http-port", type=int, help="TCP port of the HTTP server (default 8123)")
     view.add_argument("--vr-port", type=int, help="UDP port of the VR protocol server (default 8124)")
     view.add_argument("--compact", action="store_true", help="a compact viewer (no menus, toolbar or status bar)")
+    view.add_argument("--capture", metavar="PNG", help="without a display: where to save the picture "
+                                                       "(default WORLD_view.png in the current folder)")
     view.set_defaults(run=_view)
 
     client = commands.add_parser("vrp-client", help="follow a served world over the VR protocol and print each "
@@ -183,8 +186,19 @@ def parser():
     return p
 
 
+def _check(p, args):
+    """Argument rules argparse cannot say; breaking one is a usage error (status 2)."""
+    if args.command == "view":
+        x, y, width, height = args.position
+        if not all(map(math.isfinite, args.position)) or width < 1 or height < 1:
+            p.error(f"view: --position needs finite numbers and a width and height of at least 1, not "
+                    f"{' '.join(f'{v:g}' for v in args.position)}")
+
+
 def main(argv=None):
-    args = parser().parse_args(argv)
+    p = parser()
+    args = p.parse_args(argv)
+    _check(p, args)
     try:
         return args.run(args)
     except HostError as error:

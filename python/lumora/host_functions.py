@@ -195,3 +195,6 @@ def install_defaults():
     toolkit_function(lumgcbf, name="lumgcbf")
     toolkit_function(lumorahelp)
     toolkit_function(errordlg)
+    from .recording import lumcapturecallback, lumrecordcallback
+    toolkit_function(lumrecordcallback)
+    toolkit_function(lumcapturecallback)

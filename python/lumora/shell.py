@@ -7,6 +7,7 @@ import types
 import numpy as np
 
 from .errors import HostError
+from .worlds import with_resources
 
 
 BANNER = """Lumora shell: tarnview is loaded as `tv` and initialised{note}.
@@ -30,7 +31,7 @@ def run_shell(settings=None):
     note = ""
     initialized = False
     try:
-        tv("Initialize", settings if settings is not None else {})
+        tv("Initialize", with_resources(settings))
         initialized = True
     except HostError as error:
         note = f" (not initialised: {error.message.rstrip()})"

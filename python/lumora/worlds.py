@@ -14,6 +14,16 @@ def _has_display():
     return bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
 
 
+def with_resources(settings):
+    """Initialize's settings with the project's resources/ folder (the navigation panel's file) as
+    the resource folder unless they name one."""
+    from . import _lumora
+
+    settings = dict(settings or {})
+    settings.setdefault("resource_dir", os.path.join(_lumora.source_dir, "resources", ""))
+    return settings
+
+
 @contextlib.contextmanager
 def tarnview_session(settings=None, *, need_display=False):
     """tarnview, initialised for the length of the block and cleaned up after it.
@@ -26,7 +36,7 @@ def tarnview_session(settings=None, *, need_display=False):
     initialized = False
     if need_display or _has_display():
         try:
-            tv("Initialize", settings if settings is not None else {})
+            tv("Initialize", with_resources(settings))
             initialized = True
         except HostError as error:
             if need_display or error.identifier != "VR:cantinitialize":
@@ -103,15 +113,18 @@ def convert_world(source, target):
     return found
 
 
-def view_world(path, position=(100, 100, 800, 600), compact=False, http_port=None, vr_port=None):
+def view_world(path, position=(100, 100, 800, 600), compact=False, http_port=None, vr_port=None, capture=None):
     """Opens a viewer window on the world and serves it on the HTTP and VR protocol ports until the last
-    window closes; prints the address of the world's page. Without viewer windows in this build it
-    serves the world until Ctrl+C."""
+    window closes; prints the address of the world's page. Without a display the window opens on a
+    private Xvfb instead: its picture is saved as a PNG file (capture, by default
+    <world>_view.png in the current folder), the path is printed and the viewer ends."""
     from . import pause
     from .serving import main_page_directory, serve
 
     if not os.path.isfile(path):
         raise HostError("VR:vrmlfileerror", f"Error reading VRML file: {os.path.abspath(path)} does not exist.")
+    if not _has_display():
+        return _view_without_display(path, position, compact, capture)
     preferences = {}
     if http_port is not None:
         preferences["HttpPort"] = float(http_port)
@@ -120,16 +133,30 @@ def view_world(path, position=(100, 100, 800, 600), compact=False, http_port=Non
     settings = {"preferences": preferences, "mainpage_dir": main_page_directory()}
     with tarnview_session(settings, need_display=True) as tv:
         with opened_world(tv, path) as world:
-            try:
-                figure = tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
-            except HostError as error:
-                if error.identifier != "VR:notimplemented":
-                    raise
-                figure = None
-            if figure is not None:
-                print(f"Viewing {os.path.abspath(path)} in figure {figure:g}; close the window or press Ctrl+C to "
-                      "stop.", flush=True)
+            figure = tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
+            print(f"Viewing {os.path.abspath(path)} in figure {figure:g}; close the window or press Ctrl+C to "
+                  "stop.", flush=True)
             url = serve(world, http_port=http_port if http_port is not None else 8123, tv=tv, quiet=True)
             print(f"World page: {url}", flush=True)
-            while figure is None or np.size(tv("GetAllFigures")) != 0:
+            while np.size(tv("GetAllFigures")) != 0:
                 pause(0.05)
+
+
+def _view_without_display(path, position, compact, capture):
+    from . import pause
+    from .recording import save_image
+    from .virtual_display import virtual_display
+
+    target = os.path.abspath(capture or os.path.basename(path).split(".", 1)[0] + "_view.png")
+    with virtual_display(), tarnview_session({"isdeployed": True}, need_display=True) as tv:
+        with opened_world(tv, path) as world:
+            figure = tv("LMT3ViewScene", world, np.asarray(position, dtype=float), 1.0 if compact else 0.0)
+            pause(0.5)  # the window is mapped and drawn while events run
+            image = tv("CaptureFigure", figure)
+            tv("LMT3RemoveView", figure)
+    try:
+        save_image(image, target, "png")
+    except OSError as error:
+        raise HostError("lumora:capture", f"Cannot write the picture to {target}: {error.strerror}.") from None
+    print(f"No display: viewed {os.path.abspath(path)} on a virtual screen; its picture is in {target}", flush=True)
+    return target

@@ -255,3 +255,31 @@ def _free_port(kind):
     with socket.socket(socket.AF_INET, kind) as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def test_view_without_a_display_saves_the_picture_of_the_window_and_says_where(tmp_path):
+    from PIL import Image
+
+    target = tmp_path / "lamp.png"
+    result = subprocess.run([sys.executable, "-m", "lumora", "view", LAMP_ROOM, "--position", "0", "0", "320", "240",
+                             "--capture", str(target)], cwd=REPO, env={k: v for k, v in ENV.items() if k != "DISPLAY"},
+                            capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip().endswith(f"its picture is in {target}")
+    with Image.open(target) as picture:
+        # The window is never narrower than its toolbar, which may widen a small one.
+        assert picture.format == "PNG" and picture.size[1] == 240 and picture.size[0] >= 320
+        assert len(set(picture.getdata())) > 1  # a drawn world, not an empty window
+
+
+@pytest.mark.parametrize("args, complaint", [
+    (("view",), "the following arguments are required: world"),
+    (("view", LAMP_ROOM, "--position", "1", "2", "0", "5"), "--position needs finite numbers and a width and height"),
+    (("view", LAMP_ROOM, "--position", "1", "2", "nan", "5"), "--position needs finite numbers"),
+    (("view", LAMP_ROOM, "--position", "a", "2", "3", "4"), "invalid float value: 'a'"),
+    (("view", LAMP_ROOM, "--bogus"), "unrecognized arguments: --bogus"),
+])
+def test_view_with_bad_arguments_says_why_and_exits_2(args, complaint):
+    result = lumora_cli(*args)
+    assert result.returncode == 2
+    assert complaint in result.stderr and "Traceback" not in result.stderr

@@ -2,13 +2,18 @@
 // properties read and set, their callbacks run through "evalin", their pixels captured.
 #include "TarnviewTestSupport.h"
 
+#include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/glcanvas.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using tarnviewtest::Args;
@@ -44,7 +49,9 @@ protected:
             if (textOf(in[1]) == "raise") throw qlx::HostError("test:raised", "raised in a callback");
             if (textOf(in[1]) == "close me") tarnview.call(0, Args{"LMT3RemoveView"}.number(callbackFigures.back()));
         });
-        tarnview.call(0, Args{"Initialize"}.array(tarnviewtest::makeStruct({{"isdeployed", qaCreateLogicalScalar(true)}})));
+        std::vector<std::pair<std::string, qaArray*>> settings{{"isdeployed", qaCreateLogicalScalar(true)}};
+        if (!resourceDirectory.empty()) settings.emplace_back("resource_dir", qaCreateString(resourceDirectory.c_str()));
+        tarnview.call(0, Args{"Initialize"}.array(tarnviewtest::makeStruct(settings)));
         world = number(Args{"LMT3LoadScene"}.text(showcase().c_str()));
         tarnview.call(0, Args{"LMT3SceneOpen"}.number(world));
     }
@@ -59,6 +66,9 @@ protected:
     std::string get(double figure, const char* name) {
         return textOf(tarnview.call(1, Args{"GetFigureProperty"}.number(figure).text(name)).at(0).get());
     }
+    std::string worldText(const char* name) {
+        return textOf(tarnview.call(1, Args{"GetSceneProperty"}.number(world).text(name)).at(0).get());
+    }
     Raised set(double figure, const char* name, qaArray* value) {
         return tarnview.raised(0, Args{"SetFigureProperty"}.number(figure).text(name).array(value));
     }
@@ -72,6 +82,7 @@ protected:
     }
 
     TarnviewModule tarnview;
+    std::string resourceDirectory;   // empty: no resource folder, so no navigation panel
     double world = 0;
     std::vector<std::string> evaluated;
     std::vector<double> callbackFigures;
@@ -222,6 +233,119 @@ TEST_F(FigureTest, CaptureLeavesOutThePanelBand) {
     const auto* pixels = static_cast<const std::uint8_t*>(qaGetData(image));
     const std::size_t top = (dims[2] - 1) * dims[1] * 3;
     EXPECT_GT(pixels[top + 2], pixels[top + 0]);
+}
+
+class FigureRecordingTest : public FigureTest {
+protected:
+    double recordingFigure() {
+        const double figure = newFigure();
+        for (auto [name, text] : {std::pair{"Record2DStartFcn", "start"}, {"Record2DFcn", "frame"}, {"Record2DStopFcn", "stop"}})
+            EXPECT_EQ(set(figure, name, qaCreateString(text)).message, "");
+        EXPECT_EQ(set(figure, "Record2D", qaCreateString("on")).message, "");
+        pump();
+        evaluated.clear();
+        return figure;
+    }
+    void worldRecording(const char* onOff) {
+        tarnview.call(0, Args{"SetSceneProperty"}.number(world).text("Recording").text(onOff));
+    }
+    // The window is drawn when the X server asks for it: pump until the callbacks came (bounded).
+    void drawnUntilCallbacks(std::size_t count) {
+        for (int i = 0; i < 200 && evaluated.size() < count; ++i) {
+            pump();
+            wxMilliSleep(5);
+        }
+    }
+    void worldTime(double t) { tarnview.call(0, Args{"SetSceneProperty"}.number(world).text("Time").number(t)); }
+};
+
+TEST_F(FigureRecordingTest, OneStartThenAFramePerNotificationAndOneStopAfterTheNextRendering) {
+    recordingFigure();
+    worldRecording("on");
+    drawnUntilCallbacks(2);
+    const double t = number(Args{"GetSceneProperty"}.number(world).text("Time"));
+    worldTime(t + 1.0);
+    drawnUntilCallbacks(3);
+    worldTime(t + 2.0);
+    drawnUntilCallbacks(4);
+    worldRecording("off");
+    drawnUntilCallbacks(5);
+    pump();
+    EXPECT_EQ(evaluated, (std::vector<std::string>{"start", "frame", "frame", "frame", "stop"}));
+}
+
+TEST_F(FigureRecordingTest, StartAndStopBeforeAnyRenderingRunNoCallback) {
+    recordingFigure();
+    menu(17000);
+    menu(17001);
+    pump();
+    EXPECT_TRUE(evaluated.empty()) << ::testing::PrintToString(evaluated);
+}
+
+TEST_F(FigureTest, AClosedFigureWhoseWorldIsGoneNeverReachesTheWorld) {
+    const double figure = newFigure();
+    pump();
+    tarnview.call(0, Args{"LMT3RemoveView"}.number(figure));
+    tarnview.call(0, Args{"LMT3SceneClose"}.number(world));
+    tarnview.call(0, Args{"LMT3RemoveScene"}.number(world));
+    world = number(Args{"LMT3LoadScene"}.text(showcase().c_str()));
+    // The window is freed only now, after its World: painting and freeing it must not touch the World.
+    pump();
+    EXPECT_EQ(number(Args{"LMT3SceneValid"}.number(world)), 1);
+}
+
+TEST_F(FigureRecordingTest, ParametersCancelledWithNothingToRecordStopTheWorldsRecording) {
+    newFigure();
+    worldRecording("on");
+    ASSERT_EQ(worldText("Recording"), "on");
+    // The dialog runs its own modal loop; the first idle moment in it cancels the dialog.
+    wxTheApp->CallAfter([] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog != nullptr && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+    });
+    menu(17003);
+    EXPECT_EQ(worldText("Recording"), "off");
+}
+
+// The project's own navpanel.dat: 360 x 64 pixels (drawn in the lowest 48), centred at the bottom.
+class FigurePanelTest : public FigureTest {
+protected:
+    FigurePanelTest() {
+        const char* dir = std::getenv("LUMORA_SOURCE_DIR");
+        resourceDirectory = std::string(dir != nullptr ? dir : LUMORA_SOURCE_DIR_DEFAULT) + "/resources/";
+    }
+    // A click at the point (bx, by) of the panel image.
+    void click(int bx, int by) {
+        wxWindow* canvas = nullptr;
+        for (wxWindow* child : frameOf()->GetChildren())
+            if (child->GetClassInfo()->IsKindOf(wxCLASSINFO(wxGLCanvas))) canvas = child;
+        ASSERT_NE(canvas, nullptr);
+        int w = 0, h = 0;
+        canvas->GetClientSize(&w, &h);
+        const int x = (w - 360) / 2 + bx, y = h - 64 - 1 + 16 + by;
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.SetPosition({x, y});
+            event.SetEventObject(canvas);
+            canvas->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+};
+
+TEST_F(FigurePanelTest, ButtonsOfThePanelSwitchModesAndCloseIt) {
+    const double figure = newFigure(600, 300);
+    pump();
+    click(230, 20);   // examine
+    EXPECT_EQ(get(figure, "NavMode"), "examine");
+    click(252, 20);   // fly
+    EXPECT_EQ(get(figure, "NavMode"), "fly");
+    click(284, 20);   // wireframe
+    EXPECT_EQ(get(figure, "Wireframe"), "on");
+    click(5, 40);     // the transparent corner: not the panel's
+    EXPECT_EQ(get(figure, "NavPanel"), "halfbar");
+    click(351, 9);    // close
+    EXPECT_EQ(get(figure, "NavPanel"), "none");
 }
 
 TEST_F(FigureTest, UnknownFigureIsInvalid) {
