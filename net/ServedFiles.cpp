@@ -3,6 +3,8 @@
 
 #include "net/FileDescriptor.h"
 
+#include "vrml/Doc2.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -13,13 +15,6 @@
 namespace tarnview {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The real path, every link and dot segment resolved; "" when it does not exist.
 std::string realPath(const std::string& path) {
@@ -47,19 +42,7 @@ std::optional<std::string> readInside(const std::string& root, const std::string
 
 }  // namespace
 
-std::string percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+std::string percentDecode(std::string_view text) { return Doc2::percentDecode(text); }
 
 std::optional<std::string> readServedFile(const std::string& directory, std::string_view name) {
     if (directory.empty()) return std::nullopt;

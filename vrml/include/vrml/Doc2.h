@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class Doc2 {
 public:
@@ -38,6 +39,8 @@ public:
     // Resolves url against the document address base (RFC 3986 reference resolution for
     // hierarchical addresses; dot segments removed). An absolute url is returned unchanged.
     static std::string resolve(const std::string& url, const std::string& base);
+    // "%xx" escapes replaced by the bytes they stand for; a '%' without two hex digits stays.
+    static std::string percentDecode(std::string_view text);
 
 private:
     std::string url_;

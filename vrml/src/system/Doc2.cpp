@@ -69,7 +69,9 @@ int hexValue(char c)
     return -1;
 }
 
-std::string percentDecode(const std::string& text)
+}  // namespace
+
+std::string Doc2::percentDecode(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -83,6 +85,8 @@ std::string percentDecode(const std::string& text)
     }
     return out;
 }
+
+namespace {
 
 std::string lastSegment(const std::string& urlNoFragment)
 {
