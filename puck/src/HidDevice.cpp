@@ -19,8 +19,10 @@ int16_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8))
 
 double scaled(const ValueCap& v, int64_t raw) {
     if (v.physicalMax > v.physicalMin && v.logicalMax > v.logicalMin)
-        return v.physicalMin + static_cast<double>(raw - v.logicalMin) * (v.physicalMax - v.physicalMin) /
-                                   static_cast<double>(v.logicalMax - v.logicalMin);
+        // In double: a descriptor's extremes can be any 32-bit values, and their spans overflow int.
+        return v.physicalMin + static_cast<double>(raw - v.logicalMin) *
+                                   (static_cast<double>(v.physicalMax) - static_cast<double>(v.physicalMin)) /
+                                   (static_cast<double>(v.logicalMax) - static_cast<double>(v.logicalMin));
     return static_cast<double>(raw);
 }
 
