@@ -1,6 +1,7 @@
 // The UDP socket of the VR protocol.
 #include "net/DatagramSocket.h"
 
+#include "net/SocketAddress.h"
 #include "net/SocketException.h"
 
 #include <arpa/inet.h>
@@ -69,11 +70,6 @@ void DatagramSocket::sendTo(const SocketAddress& to, std::span<const std::uint8_
     throw SocketException("I/O error writing to socket");
 }
 
-std::uint16_t DatagramSocket::port() const {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    return ntohs(address.sin_port);
-}
+std::uint16_t DatagramSocket::port() const { return boundPort(fd_.get()); }
 
 }  // namespace tarnview

@@ -2,6 +2,7 @@
 #include "net/ListeningSocket.h"
 
 #include "net/ConnectionSocket.h"
+#include "net/SocketAddress.h"
 #include "net/SocketException.h"
 
 #include <arpa/inet.h>
@@ -55,11 +56,6 @@ ConnectionSocket ListeningSocket::accept() const {
     return ConnectionSocket(std::move(fd), address);
 }
 
-std::uint16_t ListeningSocket::port() const {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    return ntohs(address.sin_port);
-}
+std::uint16_t ListeningSocket::port() const { return boundPort(fd_.get()); }
 
 }  // namespace tarnview

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -31,6 +32,13 @@ bool isLocalAddress(const SocketAddress& address) {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0) return false;
     return resolvesTo(host, wanted);
+}
+
+std::uint16_t boundPort(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
 }
 
 }  // namespace tarnview

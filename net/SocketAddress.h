@@ -3,6 +3,8 @@
 
 #include <netinet/in.h>
 
+#include <cstdint>
+
 namespace tarnview {
 
 struct SocketAddress {
@@ -21,5 +23,8 @@ struct SocketAddress {
 // True for a valid address that is 127.0.0.1 or one that this machine's host name resolves to.
 // Port and family take no part. Resolved on every call: the host name may change while a module runs.
 bool isLocalAddress(const SocketAddress& address);
+
+// The local port a socket is bound to (0 when it cannot be told).
+std::uint16_t boundPort(int fd);
 
 }  // namespace tarnview

@@ -24,11 +24,6 @@ namespace {
 
 using namespace tarnview::testing;
 
-std::string fixtures() {
-    const char* dir = std::getenv("LUMORA_SOURCE_DIR");
-    return std::string(dir != nullptr ? dir : LUMORA_SOURCE_DIR_DEFAULT) + "/net/test/fixtures";
-}
-
 std::string upgradeRequest(const std::string& path) {
     // The key and its answer are the worked example of the WebSocket handshake.
     return "GET " + path +

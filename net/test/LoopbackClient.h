@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,12 @@ inline std::string readUntilClosed(const FileDescriptor& fd, const std::function
     }
     if (closed != nullptr) *closed = false;
     return got;
+}
+
+// The net tests' fixture folder, in the source tree.
+inline std::string fixtures() {
+    const char* dir = std::getenv("LUMORA_SOURCE_DIR");
+    return std::string(dir != nullptr ? dir : LUMORA_SOURCE_DIR_DEFAULT) + "/net/test/fixtures";
 }
 
 inline std::string statusLine(const std::string& response) { return response.substr(0, response.find("\r\n")); }

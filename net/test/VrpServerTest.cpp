@@ -26,11 +26,6 @@ namespace {
 
 using namespace tarnview::testing;
 
-std::string fixtures() {
-    const char* dir = std::getenv("LUMORA_SOURCE_DIR");
-    return std::string(dir != nullptr ? dir : LUMORA_SOURCE_DIR_DEFAULT) + "/net/test/fixtures";
-}
-
 StreamWriter message(int type) {
     StreamWriter out;
     out.WriteInt32(0);
